@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "data/IconArt.h"
 #include "execution/Runner.h"
 #include "execution/WorkObjects.h"
 #include "model/BatchFile.h"
@@ -8,9 +9,12 @@
 #include "model/Messages.h"
 #include "model/Placeholders.h"
 #include "platform/Folders.h"
+#include "platform/Notification.h"
+#include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
+#include "settings/VersionInfo.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressFormUnit.h"
 #include "ui/QtMessageBox.h"
@@ -44,12 +48,28 @@ void resolveFolders() {
         SettingsDir = DataDir;
 }
 
+void notifyFailure(const RunOutcome &outcome) {
+    const FailureNotice notice = FailureNoticeFor(outcome, StartupBatchFile);
+    if (!notice.wanted || !Config.NotifyOnFailure)
+        return;
+    TraceStep(QStringLiteral("Notify: ") + notice.summary);
+    DesktopNotification n;
+    n.appName = AppTitle;
+    n.iconName = TarnwickIconName;
+    n.desktopEntry = QFileInfo(TarnwickEditorDesktopFile).completeBaseName();
+    n.summary = notice.summary;
+    n.body = notice.body;
+    n.filePath = outcome.logFile;
+    SendDesktopNotification(n);
+}
+
 int executeRoad(TTarnwickF &mainForm) {
     TraceStep(QStringLiteral("StartupExecute: ") + StartupBatchFile);
     mainForm.HideForExecute();
     TraceStep(QStringLiteral("Executing"));
     const RunOutcome outcome = Execute(*mainForm.batch(), StartupBatchFile, false);
     TraceStep(QStringLiteral("Executing done."));
+    notifyFailure(outcome);
     QuitAfterRun = true;
     TraceStep(QStringLiteral("Quitting Tarnwick..."));
     if (!outcome.loaded)
@@ -81,6 +101,109 @@ TFormState formStateOf(TTarnwickF &mainForm) {
 
 } // namespace
 
+FailureNotice FailureNoticeFor(const RunOutcome &outcome, const QString &batchFile) {
+    FailureNotice notice;
+    if (!outcome.loaded)
+        return notice; // the reader has said why, and nothing ran
+    const QString name = QFileInfo(batchFile).completeBaseName();
+    QStringList lines;
+    if (outcome.failedJobs == 1)
+        lines << QStringLiteral("1 job failed.");
+    else if (outcome.failedJobs > 1)
+        lines << QStringLiteral("%1 jobs failed.").arg(outcome.failedJobs);
+    if (outcome.cancelled) {
+        notice.summary = QStringLiteral("Batch \"%1\" was cancelled").arg(name);
+    } else if (outcome.logFailed) {
+        notice.summary = QStringLiteral("Batch \"%1\" could not finish").arg(name);
+        lines << QStringLiteral("The execution log could not be written.");
+    } else if (outcome.failedJobs > 0) {
+        notice.summary = QStringLiteral("Batch \"%1\" failed").arg(name);
+    } else {
+        return notice;
+    }
+    if (!outcome.logFile.isEmpty())
+        lines << QStringLiteral("Log: %1");
+    notice.wanted = true;
+    notice.body = lines.join(QLatin1Char('\n'));
+    return notice;
+}
+
+ProgramOption ParseProgramOption(const QStringList &args) {
+    if (args.isEmpty())
+        return ProgramOption::None;
+    const QString &first = args.at(0);
+    if (first == QLatin1String("-h") || first == QLatin1String("--help"))
+        return ProgramOption::Help;
+    if (first == QLatin1String("-V") || first == QLatin1String("--version"))
+        return ProgramOption::Version;
+    if (first.startsWith(QLatin1String("--")))
+        return ProgramOption::Unknown;
+    return ProgramOption::None;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: tarnwick [FILE]\n"
+        "       tarnwick -execute FILE [ARG...]\n"
+        "       tarnwick -edit FILE\n"
+        "       tarnwick -register\n"
+        "       tarnwick --help | --version\n"
+        "\n"
+        "Edits, runs and schedules batches of jobs for Velloran.\n"
+        "\n"
+        "  (no argument)           the editor, with an empty batch\n"
+        "  FILE                    runs the batch file without the editor, like -execute\n"
+        "  -execute FILE [ARG...]  runs the batch without the editor; the ARGs are\n"
+        "                          %1%, %2%, ... in the jobs\n"
+        "  -edit FILE              the editor with the batch loaded\n"
+        "  -register               makes .twk files open with Tarnwick for this user\n"
+        "  -h, --help              prints this help and exits\n"
+        "  -V, --version           prints the version and exits\n"
+        "\n"
+        "Switches are recognised in any letter case; /execute is a file name. A batch\n"
+        "file whose name starts with \"--\" is given as ./--NAME.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the batch ran and every job succeeded; the editor was closed\n"
+        "  1  a job failed, or the run was cancelled or could not finish\n"
+        "  2  the batch file was missing or could not be loaded, start-up refused\n"
+        "     to run (companion missing or too old), or a wrong option\n"
+        "\n"
+        "Files:\n"
+        "  ~/Documents/TarnwickData/LogFiles/     one execution log per full run\n"
+        "                                         (in your XDG documents folder)\n"
+        "  ~/Documents/TarnwickData/Tarnwick.ini  the settings; in\n"
+        "                                         $ALLUSERSPROFILE/VelloranTarnwick/\n"
+        "                                         when that variable names a folder\n"
+        "  ~/.config/tarnwick/registry/*.reg      where Velloran is installed; also\n"
+        "  /etc/xdg/tarnwick/registry/*.reg       read, or only $TARNWICK_REGISTRY_DIR\n"
+        "                                         when that is set\n"
+        "\n"
+        "The manual page tarnwick(1) describes batch files, placeholders and examples.\n");
+}
+
+QString UnknownOptionText(const QString &word) {
+    return QStringLiteral("tarnwick: unknown option '%1'; try 'tarnwick --help'.\n").arg(word);
+}
+
+int HandleProgramOption(const QStringList &args) {
+    switch (ParseProgramOption(args)) {
+    case ProgramOption::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return ExitSuccess;
+    case ProgramOption::Version:
+        std::fputs(QStringLiteral("tarnwick %1\n").arg(VersionInfo.FileVersion).toLocal8Bit().constData(),
+                   stdout);
+        return ExitSuccess;
+    case ProgramOption::Unknown:
+        std::fputs(UnknownOptionText(args.at(0)).toLocal8Bit().constData(), stderr);
+        return ExitUsage;
+    case ProgramOption::None:
+        break;
+    }
+    return -1;
+}
+
 CommandLineRequest ParseCommandLine(const QStringList &args) {
     CommandLineRequest r;
     if (args.isEmpty())
@@ -102,9 +225,11 @@ CommandLineRequest ParseCommandLine(const QStringList &args) {
         if (isExistingFile(second)) {
             r.editMode = true;
             r.batchFile = second;
-        } else {
+        } else if (args.size() > 1) {
             r.batchNotFound = true;
         }
+        // "-edit" alone is what the editor's menu entry gives without a file
+        // ("-edit %f"): the empty editor, without a complaint.
     }
     return r;
 }
@@ -119,6 +244,8 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     app.setApplicationName(AppTitle);
     app.setApplicationDisplayName(AppTitle);
     app.setQuitOnLastWindowClosed(true);
+    // Once for the whole program: the main window and the progress window take it.
+    app.setWindowIcon(TarnwickIcon());
     InstallMessageBoxService();
     InstallProgressForm();
     CommandLineArgs = args;

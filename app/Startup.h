@@ -10,7 +10,20 @@ enum ExitStatus {
     ExitSuccess = 0,  // editor closed, or every job of the batch succeeded
     ExitJobFailed = 1, // a job failed or the run could not finish
     ExitNotRun = 2,    // batch file missing or unreadable, or start-up refused to run
+    ExitUsage = 2,     // an unknown option: the usual status of a usage error
 };
+
+// Options for people and scripts, decided from the first argument before any
+// display, settings or companion check. They take "-h", "-V" and words starting
+// with "--" away from the bare-file form; "-execute", "-edit" and files keep theirs.
+enum class ProgramOption { None, Help, Version, Unknown };
+ProgramOption ParseProgramOption(const QStringList &args);
+// Usage text of --help and the one-line error of an unknown option.
+QString UsageText();
+QString UnknownOptionText(const QString &word);
+// Prints what an option asks for and returns the exit status, or -1 when the
+// command line is for the program itself. args are the arguments after the program name.
+int HandleProgramOption(const QStringList &args);
 
 // What the command line asks for. Files are tested on disk; nothing is shown.
 struct CommandLineRequest {
@@ -20,6 +33,17 @@ struct CommandLineRequest {
     bool batchNotFound = false; // "-execute"/"-edit" with no existing file after it
 };
 CommandLineRequest ParseCommandLine(const QStringList &args);
+
+// What a run without the editor tells the desktop when it did not go well:
+// a failed job, a cancel, or a log that could not be written. `wanted` is false
+// when every job succeeded or nothing ran. "%1" in body stands for the log's path.
+struct FailureNotice {
+    bool wanted = false;
+    QString summary;
+    QString body;
+};
+struct RunOutcome;
+FailureNotice FailureNoticeFor(const RunOutcome &outcome, const QString &batchFile);
 
 // Before the application object exists: without any display, run on the offscreen
 // platform so that execute mode still works.

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QStringList>
 
 namespace {
 
@@ -17,6 +18,15 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 int main(int argc, char **argv) {
+    // Help, version and wrong options are answered before anything needs a
+    // display, the settings or the companion.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const int optionStatus = HandleProgramOption(args);
+    if (optionStatus >= 0)
+        return optionStatus;
+
     ChooseQtPlatform();
     g_previousHandler = qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);

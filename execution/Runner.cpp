@@ -139,6 +139,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     };
     if (!selectedOnly) {
         StartRunLog(batch);
+        outcome.logFile = RunLogFile;
         if (logBroken(outcome))
             return stopped();
     }
@@ -173,8 +174,10 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         const QString workingDir = ExpandPlaceholders(job.WorkingDir);
         const QString fileName = ExpandPlaceholders(job.FileName);
         if (!io_launchitem(job.Command, fileName, workingDir, parameter, job.Priority, FlagOn(job.Max),
-                           FlagOn(job.Min), FlagOn(job.Wait), instance))
+                           FlagOn(job.Min), FlagOn(job.Wait), instance)) {
             outcome.allSucceeded = false;
+            ++outcome.failedJobs;
+        }
         if (logBroken(outcome))
             return stopped();
         if (BatchCancelled)
@@ -182,6 +185,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         stepGauge(form);
     }
     const bool cancelled = BatchCancelled;
+    outcome.cancelled = cancelled;
 
     form = ProgressForm();
     if (form)

@@ -12,6 +12,9 @@ struct RunOutcome {
     bool finished = false;    // the run reached its summary (not cancelled, log intact)
     bool allSucceeded = true; // no job failed
     bool logFailed = false;   // the execution log could not be created or written
+    bool cancelled = false;   // the user cancelled the run
+    int failedJobs = 0;
+    QString logFile;          // the full run's execution log; empty for a "Start Job" run
 };
 
 // The batch runner: walks the batch's jobs in order, each read when it is reached.

@@ -18,6 +18,7 @@ struct TConfig {
     bool ShowSplash = true;
     bool ShowProgress = true;
     bool ShowMess = true;
+    bool NotifyOnFailure = true; // a desktop notification when a run without the editor fails
     bool Small = true;
     int32_t Left = 60;
     int32_t Top = 60;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -32,15 +31,13 @@ QString setDataError(const QString &path) {
 }
 
 bool writeFile(const QString &path, const QByteArray &data, QString *error) {
-    const QString folder = QFileInfo(path).absolutePath();
-    QSaveFile f(path);
-    if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly)) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         *error = createKeyError(path);
         return false;
     }
-    if (f.write(data) != data.size() || !f.commit()) {
-        f.cancelWriting();
-        *error = setDataError(path);
+    const bool existed = QFileInfo::exists(path);
+    if (!WriteFileAtomic(path, data)) {
+        *error = existed ? setDataError(path) : createKeyError(path);
         return false;
     }
     return true;
@@ -117,57 +114,55 @@ bool runTool(const QString &tool, const QString &folder, QString *error) {
 } // namespace
 
 QString DesktopExecArgument(const QString &arg) {
-    QString quoted;
-    for (const QChar c : arg) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = arg.isEmpty();
+    for (const QChar c : arg)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    QString out;
+    if (needsQuotes) {
+        out += QLatin1Char('"');
+        for (const QChar c : arg) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    } else {
+        out = arg;
     }
-    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    // The value itself is a string of the key file, where a backslash is escaped too.
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    return quoted;
+    out.replace(QLatin1Char('%'), QLatin1String("%%"));
+    // The value itself is a string of the key file, where these are escaped too.
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    out.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return out;
 }
 
-bool RegisterFileAssociation(const QString &programPath, QString *error) {
-    QString dummy;
-    if (!error)
-        error = &dummy;
-    const QString mimeDir = dataHome() + QStringLiteral("/mime");
-    const QString mimeFile = mimeDir + QStringLiteral("/packages/tarnwick.xml");
-    const QString appsDir = dataHome() + QStringLiteral("/applications");
-    const QString desktopFile = appsDir + QLatin1Char('/') + TarnwickDesktopFile;
-    const QString mimeApps = configHome() + QStringLiteral("/mimeapps.list");
-    const QString program = QFileInfo(programPath).absoluteFilePath();
-
-    // Old files go first, so nothing that other software added under them survives.
-    QFile::remove(mimeFile);
-    QFile::remove(desktopFile);
-
-    const QStringList mime = {
+QByteArray MimePackageText() {
+    return lfLines({
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
         QStringLiteral(
             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
         QStringLiteral("  <mime-type type=\"%1\">").arg(TarnwickMimeType),
         QStringLiteral("    <comment>Tarnwick Script</comment>"),
-        QStringLiteral("    <icon name=\"tarnwick\"/>"),
+        QStringLiteral("    <icon name=\"%1\"/>").arg(TarnwickIconName),
         QStringLiteral("    <glob pattern=\"*.twk\"/>"),
         QStringLiteral("  </mime-type>"),
         QStringLiteral("</mime-info>"),
-    };
-    if (!writeFile(mimeFile, lfLines(mime), error))
-        return false;
+    });
+}
 
-    const QString exec = DesktopExecArgument(program);
-    const QStringList desktop = {
+QByteArray RunDesktopEntryText(const QString &programPath) {
+    const QString exec = DesktopExecArgument(programPath);
+    return lfLines({
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
-        QStringLiteral("Name=Tarnwick"),
-        QStringLiteral("Comment=Run a Tarnwick batch"),
+        QStringLiteral("Name=Tarnwick Execute"),
+        QStringLiteral("GenericName=Batch Runner"),
+        QStringLiteral("Comment=Run a Tarnwick batch without the editor"),
         QStringLiteral("Exec=%1 -execute %f").arg(exec),
-        QStringLiteral("Icon=tarnwick"),
+        QStringLiteral("Icon=%1").arg(TarnwickIconName),
         QStringLiteral("MimeType=%1;").arg(TarnwickMimeType),
         QStringLiteral("Terminal=false"),
         QStringLiteral("NoDisplay=true"),
@@ -176,20 +171,67 @@ bool RegisterFileAssociation(const QString &programPath, QString *error) {
         QStringLiteral("[Desktop Action Edit]"),
         QStringLiteral("Name=Edit"),
         QStringLiteral("Exec=%1 -edit %f").arg(exec),
-    };
-    if (!writeFile(desktopFile, lfLines(desktop), error))
-        return false;
+    });
+}
 
+QByteArray EditorDesktopEntryText(const QString &programPath) {
+    return lfLines({
+        QStringLiteral("[Desktop Entry]"),
+        QStringLiteral("Type=Application"),
+        QStringLiteral("Name=Tarnwick"),
+        QStringLiteral("GenericName=Batch Editor"),
+        QStringLiteral("Comment=Edit, run and schedule batches of jobs for Velloran"),
+        QStringLiteral("Exec=%1 -edit %f").arg(DesktopExecArgument(programPath)),
+        QStringLiteral("Icon=%1").arg(TarnwickIconName),
+        QStringLiteral("MimeType=%1;").arg(TarnwickMimeType),
+        QStringLiteral("Terminal=false"),
+        QStringLiteral("Categories=Utility;"),
+        QStringLiteral("Keywords=batch;jobs;scheduler;"),
+    });
+}
+
+bool SetDefaultApplication(const QString &mimeAppsPath, QString *error) {
+    QString dummy;
+    if (!error)
+        error = &dummy;
     QStringList lists;
-    if (QFileInfo::exists(mimeApps) && !ReadTextLines(mimeApps, lists)) {
-        *error = setDataError(mimeApps);
+    if (QFileInfo::exists(mimeAppsPath) && !ReadTextLines(mimeAppsPath, lists)) {
+        *error = setDataError(mimeAppsPath);
         return false;
     }
     lists = setKey(lists, QStringLiteral("Default Applications"), TarnwickMimeType,
                    TarnwickDesktopFile);
-    if (!writeFile(mimeApps, lfLines(lists), error))
-        return false;
+    return writeFile(mimeAppsPath, lfLines(lists), error);
+}
 
+bool WriteAssociationFiles(const QString &programPath, const QString &mimePackagesDir,
+                           const QString &applicationsDir, QString *error) {
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    const QString mimeFile = mimePackagesDir + QStringLiteral("/tarnwick.xml");
+    const QString runEntry = applicationsDir + QLatin1Char('/') + TarnwickDesktopFile;
+    const QString editorEntry = applicationsDir + QLatin1Char('/') + TarnwickEditorDesktopFile;
+    // Old files go first, so nothing that other software added to them survives.
+    QFile::remove(mimeFile);
+    QFile::remove(runEntry);
+    QFile::remove(editorEntry);
+    return writeFile(mimeFile, MimePackageText(), error) &&
+           writeFile(runEntry, RunDesktopEntryText(programPath), error) &&
+           writeFile(editorEntry, EditorDesktopEntryText(programPath), error);
+}
+
+bool RegisterFileAssociation(const QString &programPath, QString *error) {
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    const QString mimeDir = dataHome() + QStringLiteral("/mime");
+    const QString appsDir = dataHome() + QStringLiteral("/applications");
+    const QString program = QFileInfo(programPath).absoluteFilePath();
+    if (!WriteAssociationFiles(program, mimeDir + QStringLiteral("/packages"), appsDir, error))
+        return false;
+    if (!SetDefaultApplication(configHome() + QStringLiteral("/mimeapps.list"), error))
+        return false;
     if (!runTool(QStringLiteral("update-mime-database"), mimeDir, error))
         return false;
     return runTool(QStringLiteral("update-desktop-database"), appsDir, error);

@@ -107,6 +107,7 @@ void Reg_LoadConfig() {
     c.ShowSplash = ini.readBool(Options, QStringLiteral("ShowSplash"), true);
     c.ShowProgress = ini.readBool(Options, QStringLiteral("ShowProgress"), true);
     c.ShowMess = ini.readBool(Options, QStringLiteral("ShowMess"), true);
+    c.NotifyOnFailure = ini.readBool(Options, QStringLiteral("NotifyOnFailure"), true);
     c.Small = ini.readBool(Options, QStringLiteral("Small"), true);
     c.FirstRun = ini.readBool(Options, QStringLiteral("FirstRun"), true);
     c.InstallDate = ini.readInteger(Options, QStringLiteral("InstallDate"), TodayDayNumber());

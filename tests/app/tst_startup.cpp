@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "settings/VersionInfo.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
                                                  << false;
         QTest::newRow("-Edit") << QStringList{"-Edit", "@B"} << false << true << "@B" << false;
         QTest::newRow("-edit missing") << QStringList{"-edit", "/no"} << false << false << "" << true;
+        // What the editor's menu entry gives without a file: no complaint.
+        QTest::newRow("-edit alone") << QStringList{"-edit"} << false << false << "" << false;
     }
     void parse() {
         QFETCH(QStringList, args);
@@ -68,6 +71,94 @@ private slots:
         QCOMPARE(r.editMode, edit);
         QCOMPARE(r.batchFile, file);
         QCOMPARE(r.batchNotFound, notFound);
+    }
+
+    void options_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("option");
+        const int none = int(ProgramOption::None), help = int(ProgramOption::Help),
+                  version = int(ProgramOption::Version), unknown = int(ProgramOption::Unknown);
+        QTest::newRow("nothing") << QStringList{} << none;
+        QTest::newRow("-h") << QStringList{"-h"} << help;
+        QTest::newRow("--help") << QStringList{"--help"} << help;
+        QTest::newRow("-V") << QStringList{"-V"} << version;
+        QTest::newRow("--version") << QStringList{"--version", "x"} << version;
+        QTest::newRow("--bogus") << QStringList{"--bogus"} << unknown;
+        QTest::newRow("--HELP is not help") << QStringList{"--HELP"} << unknown;
+        QTest::newRow("bare --") << QStringList{"--"} << unknown;
+        // Single-dash words other than -h and -V keep the file forms.
+        QTest::newRow("-H is a file name") << QStringList{"-H"} << none;
+        QTest::newRow("-v is a file name") << QStringList{"-v"} << none;
+        QTest::newRow("-execute") << QStringList{"-execute", "--help"} << none;
+        QTest::newRow("-EDIT") << QStringList{"-EDIT", "-h"} << none;
+        QTest::newRow("/execute") << QStringList{"/execute"} << none;
+        QTest::newRow("./--name") << QStringList{"./--name.twk"} << none;
+        QTest::newRow("later words are the jobs'") << QStringList{"file.twk", "--help"} << none;
+    }
+    void options() {
+        QFETCH(QStringList, args);
+        QFETCH(int, option);
+        QCOMPARE(int(ParseProgramOption(args)), option);
+    }
+
+    // Through the real program, with a display that cannot be opened and with
+    // the one the tests run on, and without any companion: none of them is needed,
+    // nothing is created, and the editor never opens.
+    void programOptions_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString real = qEnvironmentVariable("DISPLAY");
+        const QString version = QString("tarnwick %1\n").arg(VersionInfo.FileVersion);
+        const QString unknown = "tarnwick: unknown option '--bogus'; try 'tarnwick --help'.\n";
+        QStringList displays{QString(), ":99999"};
+        if (!real.isEmpty())
+            displays << real;
+        for (const QString &display : displays) {
+            const QString tag = display.isEmpty() ? "no display" : display == real ? "display" : "dead display";
+            QTest::newRow(qPrintable(tag + ", --help")) << display << QStringList{"--help"} << 0 << "Usage: tarnwick" << "";
+            QTest::newRow(qPrintable(tag + ", -h")) << display << QStringList{"-h"} << 0 << "Exit status:" << "";
+            QTest::newRow(qPrintable(tag + ", --version")) << display << QStringList{"--version"} << 0 << version << "";
+            QTest::newRow(qPrintable(tag + ", -V")) << display << QStringList{"-V"} << 0 << version << "";
+            QTest::newRow(qPrintable(tag + ", unknown")) << display << QStringList{"--bogus", "x"} << 2 << "" << unknown;
+        }
+    }
+    void programOptions() {
+        QFETCH(QString, display);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment env = m_env;
+        env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-companion"));
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        const QString home = m_dir.filePath("options-home");
+        QDir().mkpath(home);
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        const TarnwickRun r = RunTarnwick(args, env, 10000);
+        QVERIFY2(r.finished, "the program did not end (the editor opened?)");
+        QCOMPARE(r.exitCode, status);
+        if (out.endsWith('\n'))
+            QCOMPARE(r.out, out);
+        else
+            QVERIFY2(r.out.contains(out), qPrintable(r.out));
+        QCOMPARE(r.err, err);
+        QVERIFY(QDir(home).isEmpty()); // no data folders, no settings
+    }
+
+    // The usage names every form of the command line and every exit status.
+    void usageNamesTheForms() {
+        const QString usage = UsageText();
+        for (const char *form : {"tarnwick [FILE]", "-execute FILE [ARG...]", "-edit FILE", "-register",
+                                 "--help", "--version", "%1%", "  0  ", "  1  ", "  2  ", "LogFiles/",
+                                 "Tarnwick.ini", "TARNWICK_REGISTRY_DIR"})
+            QVERIFY2(usage.contains(form), form);
+        for (const QString &line : usage.split('\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
     }
 
     // The real program, without any display: the command-line forms and their exit statuses.

@@ -19,6 +19,7 @@ class TestFileAssociation : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QString desktopFile() const { return m_data + "/applications/tarnwick.desktop"; }
+    QString editorFile() const { return m_data + "/applications/tarnwick-editor.desktop"; }
     QString mimeFile() const { return m_data + "/mime/packages/tarnwick.xml"; }
     QString mimeApps() const { return m_config + "/mimeapps.list"; }
 
@@ -35,16 +36,30 @@ private slots:
     void execArguments_data() {
         QTest::addColumn<QString>("arg");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/tarnwick"
-                               << "\"/usr/bin/tarnwick\"";
+        // Unquoted unless needed: xdg-open under a plain window manager cannot
+        // start a quoted program path.
+        QTest::newRow("plain") << "/usr/local/bin/tarnwick"
+                               << "/usr/local/bin/tarnwick";
+        QTest::newRow("ordinary punctuation") << "/opt/tw-1.5_x+y,z:=@/tarnwick"
+                                              << "/opt/tw-1.5_x+y,z:=@/tarnwick";
         QTest::newRow("blanks") << "/opt/my apps/tarnwick"
                                 << "\"/opt/my apps/tarnwick\"";
         QTest::newRow("quote and dollar") << "/a\"b$c"
                                           << "\"/a\\\\\"b\\\\$c\"";
         QTest::newRow("backslash") << "/a\\b"
                                    << "\"/a\\\\\\\\b\"";
-        QTest::newRow("percent") << "/100%/t"
-                                 << "\"/100%%/t\"";
+        QTest::newRow("percent alone is doubled, not quoted") << "/100%/t"
+                                                              << "/100%%/t";
+        QTest::newRow("percent with a blank") << "/100 %/t"
+                                              << "\"/100 %%/t\"";
+        QTest::newRow("tilde") << "/home/~x/t"
+                               << "\"/home/~x/t\"";
+        QTest::newRow("single quote") << "/it's/t"
+                                      << "\"/it's/t\"";
+        QTest::newRow("hash and parentheses") << "/a#(b)/t"
+                                              << "\"/a#(b)/t\"";
+        QTest::newRow("newline") << "/a\nb"
+                                 << "\"/a\\nb\"";
     }
     void execArguments() {
         QFETCH(QString, arg);
@@ -69,7 +84,15 @@ private slots:
         QVERIFY(desktop.contains("\nExec=\"" + program.toUtf8() + "\" -edit %f\n"));
         QVERIFY(desktop.contains("\nMimeType=application/x-tarnwick-script;\n"));
         QVERIFY(desktop.contains("\nActions=Edit;\n"));
-        QVERIFY(desktop.contains("\nIcon="));
+        QVERIFY(desktop.contains("\nIcon=tarnwick\n"));
+        QVERIFY(desktop.contains("\nNoDisplay=true\n"));
+        // The editor is an application of its own, in the menu and in "Open With".
+        const QByteArray editor = read(editorFile());
+        QVERIFY(editor.contains("\nName=Tarnwick\n"));
+        QVERIFY(editor.contains("\nExec=\"" + program.toUtf8() + "\" -edit %f\n"));
+        QVERIFY(editor.contains("\nMimeType=application/x-tarnwick-script;\n"));
+        QVERIFY(editor.contains("\nCategories=Utility;\n"));
+        QVERIFY(!editor.contains("NoDisplay"));
         const QByteArray mime = read(mimeFile());
         QVERIFY(mime.contains("<mime-type type=\"application/x-tarnwick-script\">"));
         QVERIFY(mime.contains("<comment>Tarnwick Script</comment>"));
@@ -82,10 +105,12 @@ private slots:
 
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (!validator.isEmpty()) {
-            QProcess v;
-            v.start(validator, {desktopFile()});
-            QVERIFY(v.waitForFinished(30000));
-            QVERIFY2(v.exitCode() == 0, v.readAllStandardOutput().constData());
+            for (const QString &entry : {desktopFile(), editorFile()}) {
+                QProcess v;
+                v.start(validator, {entry});
+                QVERIFY(v.waitForFinished(30000));
+                QVERIFY2(v.exitCode() == 0, v.readAllStandardOutput().constData());
+            }
         }
 
         // Again, after something else changed our files: the same as once.
@@ -96,6 +121,7 @@ private slots:
         const QByteArray firstMime = mime, firstList = read(mimeApps());
         QVERIFY(RegisterFileAssociation(program, &error));
         QCOMPARE(read(desktopFile()), desktop);
+        QCOMPARE(read(editorFile()), editor);
         QCOMPARE(read(mimeFile()), firstMime);
         QCOMPARE(read(mimeApps()), firstList);
     }
@@ -104,9 +130,9 @@ private slots:
         QString error;
         QVERIFY(RegisterFileAssociation("/old/place/tarnwick", &error));
         QVERIFY(RegisterFileAssociation("/new/place/tarnwick", &error));
-        const QByteArray desktop = read(desktopFile());
-        QVERIFY(!desktop.contains("/old/place"));
-        QCOMPARE(desktop.count("\"/new/place/tarnwick\""), 2);
+        const QByteArray entries = read(desktopFile()) + read(editorFile());
+        QVERIFY(!entries.contains("/old/place"));
+        QCOMPARE(entries.count("=/new/place/tarnwick -"), 3);
     }
 
     void failureNamesTheFileAndStopsTheRest() {
