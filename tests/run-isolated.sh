@@ -15,5 +15,7 @@ XDG_DOCUMENTS_DIR="\$HOME/Documents"
 XDG_DESKTOP_DIR="\$HOME/Desktop"
 DIRS
 unset ALLUSERSPROFILE
+# No test talks to the desktop's own session bus; those that need a bus start one.
+unset DBUS_SESSION_BUS_ADDRESS
 TW_TEST_TMP="$top"; export TW_TEST_TMP
 "$@"

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "execution/Runner.h"
 #include "settings/VersionInfo.h"
 
 #include <QTemporaryDir>
@@ -159,6 +160,52 @@ private slots:
             QVERIFY2(usage.contains(form), form);
         for (const QString &line : usage.split('\n'))
             QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
+
+    // What a run without the editor tells the desktop, for each way a run can end.
+    void failureNotice_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("logFailed");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("summary"); // empty: no notification
+        QTest::addColumn<QString>("body");
+        const QString log = "/l/nightlyLog.txt";
+        QTest::newRow("all succeeded") << true << 0 << false << false << log << "" << "";
+        QTest::newRow("not loaded") << false << 0 << false << false << "" << "" << "";
+        QTest::newRow("one failed") << true << 1 << false << false << log << "Batch \"night.ly\" failed"
+                                    << "1 job failed.\nLog: %1";
+        QTest::newRow("three failed") << true << 3 << false << false << log << "Batch \"night.ly\" failed"
+                                      << "3 jobs failed.\nLog: %1";
+        QTest::newRow("cancelled, none failed") << true << 0 << true << false << log
+                                                << "Batch \"night.ly\" was cancelled" << "Log: %1";
+        QTest::newRow("failed, then cancelled") << true << 2 << true << false << log
+                                                << "Batch \"night.ly\" was cancelled" << "2 jobs failed.\nLog: %1";
+        QTest::newRow("no log could be made") << true << 0 << false << true << ""
+                                              << "Batch \"night.ly\" could not finish"
+                                              << "The execution log could not be written.";
+    }
+    void failureNotice() {
+        QFETCH(bool, loaded);
+        QFETCH(int, failed);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, logFailed);
+        QFETCH(QString, log);
+        QFETCH(QString, summary);
+        QFETCH(QString, body);
+        RunOutcome outcome;
+        outcome.loaded = loaded;
+        outcome.failedJobs = failed;
+        outcome.allSucceeded = failed == 0;
+        outcome.cancelled = cancelled;
+        outcome.logFailed = logFailed;
+        outcome.finished = loaded && !cancelled && !logFailed;
+        outcome.logFile = log;
+        const FailureNotice notice = FailureNoticeFor(outcome, "/b/night.ly.twk");
+        QCOMPARE(notice.wanted, !summary.isEmpty());
+        QCOMPARE(notice.summary, summary);
+        QCOMPARE(notice.body, body);
     }
 
     // The real program, without any display: the command-line forms and their exit statuses.
