@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@
 #include <algorithm>
 
 // A notification service as a desktop would run one: it records every call.
-class FakeNotifications : public QObject {
+class FakeNotifications : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -20,12 +21,15 @@ public:
     };
     QStringList capabilities;
     QList<Call> calls;
+    bool hang = false; // takes the call and never answers
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &appName, uint, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int) {
         calls.append({appName, icon, summary, body, actions, hints});
+        if (hang)
+            setDelayedReply(true);
         return uint(calls.size());
     }
     QString GetServerInformation(QString &vendor, QString &version, QString &spec) {
@@ -138,6 +142,7 @@ private slots:
 
     void init() {
         m_service.calls.clear();
+        m_service.hang = false;
         setNotifyOption(QByteArray());
     }
 
@@ -193,13 +198,15 @@ private slots:
         QCOMPARE(m_service.calls.size(), 0);
     }
 
-    // Without a bus the run is what it was, and no slower than with one.
+    // Without a bus the run is what it was, and no slower than with one. The
+    // fastest of a few runs each: a real delay (starting a bus, waiting for an
+    // answer) would be in every run, while the machine's load is not.
     void missingBusChangesNothing() {
         m_service.capabilities = {"body"};
         QProcessEnvironment noBus = m_env;
         noBus.remove("DBUS_SESSION_BUS_ADDRESS"); // the runtime folder holds no bus either
         QList<qint64> with, without;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             qint64 ms = 0;
             const TarnwickRun a = run(m_failing, noBus, &ms);
             QVERIFY(a.finished);
@@ -210,11 +217,25 @@ private slots:
             QVERIFY(b.finished);
             with << ms;
         }
-        QCOMPARE(m_service.calls.size(), 3);
-        std::sort(with.begin(), with.end());
-        std::sort(without.begin(), without.end());
-        qInfo("median run: %lld ms with a bus, %lld ms without", with[1], without[1]);
-        QVERIFY2(without[1] <= with[1] + 50, "a run without a bus took longer than one with it");
+        QCOMPARE(m_service.calls.size(), 5);
+        const qint64 fastestWith = *std::min_element(with.begin(), with.end());
+        const qint64 fastestWithout = *std::min_element(without.begin(), without.end());
+        qInfo("fastest run: %lld ms with a bus, %lld ms without", fastestWith, fastestWithout);
+        QVERIFY2(fastestWithout <= fastestWith + 50, "a run without a bus took longer than one with it");
+    }
+
+    // A service that never answers holds the run up for one short wait at most.
+    void hungServiceHoldsNothingUp() {
+        m_service.capabilities = {"body"};
+        qint64 usual = 0, hung = 0;
+        QVERIFY(run(m_failing, m_env, &usual).finished);
+        m_service.hang = true;
+        const TarnwickRun r = run(m_failing, m_env, &hung);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(m_service.calls.size(), 2);
+        qInfo("run: %lld ms with an answering service, %lld ms with a silent one", usual, hung);
+        QVERIFY2(hung < usual + 2500, qPrintable(QString::number(hung)));
     }
 
     // A bus without any notification service: the run ends as usual, at once.
