@@ -2,11 +2,36 @@
 
 #include "platform/Process.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 constexpr int ToolTimeoutMs = 5000;
+constexpr int ClaimWaitMs = 2000;
+
+bool clipboardReads(const QString &xclip, const QByteArray &bytes) {
+    QProcess reader;
+    reader.start(xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!reader.waitForFinished(1000)) {
+        reader.kill();
+        reader.waitForFinished();
+        return false;
+    }
+    return reader.readAllStandardOutput() == bytes;
 }
+
+// xclip hands the selection to a background copy of itself and returns before
+// that copy owns it; a job reading the clipboard right after would get the old
+// text. Wait, briefly, until the clipboard reads back what was set.
+void waitForClaim(const QString &xclip, const QByteArray &bytes) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!clipboardReads(xclip, bytes) && timer.elapsed() < ClaimWaitMs)
+        QThread::msleep(10);
+}
+} // namespace
 
 bool TClipboardAccess::SetText(const QString &text, QString *error) {
     QString program;
@@ -53,5 +78,7 @@ bool TClipboardAccess::SetText(const QString &text, QString *error) {
                              : toolError);
         return false;
     }
+    if (program.endsWith(QLatin1String("/xclip")))
+        waitForClaim(program, text.toUtf8());
     return true;
 }
