@@ -240,7 +240,7 @@ void TTarnwickF::ClearDisplay(bool reset) {
     lbInstance->setVisible(instance);
     combo_instance->setVisible(instance);
     button_editinstances->setVisible(instance);
-    edit_filename->resize(fileNameWidth(), edit_filename->height());
+    f1Resize();
     edit_filename->clear();
     edit_workingdir->setText(Config.DefaultWorkingDir);
     edit_parameter->clear();
@@ -314,7 +314,7 @@ void TTarnwickF::combo_commandChange() {
     lbInstance->setVisible(velloran);
     combo_instance->setVisible(velloran);
     button_editinstances->setVisible(velloran);
-    edit_filename->resize(fileNameWidth(), edit_filename->height());
+    f1Resize(); // the file name field's width and the controls that follow it
     edit_workingdir->setText(Config.DefaultWorkingDir);
     const bool delay = !remark || many;
     spin_delay->setEnabled(delay);
@@ -499,18 +499,28 @@ void TTarnwickF::combo_instanceChange() {
 void TTarnwickF::FillInstancePicker() {
     QStringList names;
     QList<QColor> colors;
+    QStringList errors;
     const QStringList paths = InstancePaths ? *InstancePaths : QStringList();
     for (int i = 0; i < paths.size(); ++i) {
         names << InstanceLineName(paths.at(i));
         TColor c = 0;
         QColor painted;
-        if (InstanceColors && i < InstanceColors->size() &&
-            StringToColor(InstanceLineValue(InstanceColors->at(i)), &c))
-            painted = PaintColor(c, combo_instance->palette());
+        QString error;
+        if (InstanceColors && i < InstanceColors->size()) {
+            if (StringToColor(InstanceLineValue(InstanceColors->at(i)), &c, &error))
+                painted = PaintColor(c, combo_instance->palette());
+            else if (!errors.contains(error))
+                errors << error;
+        }
         colors << painted;
     }
     combo_instance->setInstances(names, colors);
     combo_instance->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    // An unreadable colour is told here, once, where the list reaches the window;
+    // painting then leaves such an instance uncoloured and never stops to ask.
+    // A run without the editor has nobody to tell.
+    if (!errors.isEmpty() && !ExecuteMode)
+        ShowErrorText(errors.join(QLatin1Char('\n')));
 }
 
 void TTarnwickF::f1Resize() {
@@ -523,16 +533,21 @@ void TTarnwickF::f1Resize() {
     edit_filename->resize(fileNameWidth(), edit_filename->height());
     lbInstance->move(edit_filename->x() + px(290), lbInstance->y());
     combo_instance->move(lbInstance->x() + lbInstance->width() + px(10), combo_instance->y());
-    bit_schedule->move(edit_filename->x() + w + px(10), bit_schedule->y());
+    // In a window too narrow for the design, the schedule controls move right (and
+    // out of sight) rather than lying over the fields.
+    const int minFieldRight = qMax(edit_filename->x() + edit_filename->width(), edit_workingdir->x() + px(60));
+    bit_schedule->move(qMax(edit_filename->x() + w, minFieldRight) + px(10), bit_schedule->y());
     // The picker and its button end before the schedule light, also when a wider
     // font has widened the labels in front of them.
     const int pickerWidth = qMin(windowWidth - combo_instance->x() - button_editinstances->width() - px(125),
                                  bit_schedule->x() - px(8) - button_editinstances->width() - px(4) - combo_instance->x());
     combo_instance->resize(qMax(px(60), pickerWidth), combo_instance->height());
     button_editinstances->move(combo_instance->x() + combo_instance->width() + px(4), button_editinstances->y());
+    if (combo_instance->isVisibleTo(this))
+        bit_schedule->move(qMax(bit_schedule->x(), button_editinstances->x() + button_editinstances->width() + px(8)),
+                           bit_schedule->y());
     edit_parameter->resize(w, edit_parameter->height());
-    edit_workingdir->resize(
-        qMax(px(60), windowWidth - edit_workingdir->x() - bit_schedule->width() - px(30)), edit_workingdir->height());
+    edit_workingdir->resize(qMax(px(60), bit_schedule->x() - px(10) - edit_workingdir->x()), edit_workingdir->height());
     led_onoff->move(bit_schedule->x(), led_onoff->y());
     label_Scheduled->move(led_onoff->x() + led_onoff->width() + px(2), label_Scheduled->y());
 }
