@@ -237,7 +237,13 @@ void TTarnwickF::buildToolbar() {
         b->setFocusPolicy(Qt::TabFocus);
         // A caption that needs more room than the design width (a wider font than
         // the one designed for) widens its button instead of being clipped.
+        // Measured with the plural caption where a selection of several rows gives one.
+        const bool plural = d.button == &button_startitem || d.button == &button_cut || d.button == &button_copy ||
+                            d.button == &button_paste || d.button == &button_delete;
+        if (plural)
+            b->setText(b->text() + QLatin1Char('s'));
         const int w = qMax(px(78), b->sizeHint().width());
+        b->setText(QString::fromLatin1(d.caption));
         b->setGeometry(x, top, w, h);
         x += w;
         *d.button = b;

@@ -39,6 +39,7 @@ void TBrowseEdit::setText(const QString &text) {
 
 TDelayField::TDelayField(QWidget *parent) : QAbstractSpinBox(parent) {
     setAccessibleName(QStringLiteral("Delay"));
+    lineEdit()->setAccessibleName(QStringLiteral("Delay"));
     lineEdit()->setText(QStringLiteral("0"));
     connect(lineEdit(), &QLineEdit::textChanged, this, &TDelayField::textChanged);
 }
