@@ -62,6 +62,10 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
         UpdateCommandStates();
     });
     connect(&m_batch, &TBatch::enabledToggled, this, &TTarnwickF::onEnabledToggled);
+    // The paste commands follow the job clipboard whoever fills or empties it.
+    connect(&l2, &QAbstractItemModel::modelReset, this, [this] { UpdateCommandStates(); });
+    connect(&l2, &QAbstractItemModel::rowsInserted, this, [this] { UpdateCommandStates(); });
+    connect(&l2, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateCommandStates(); });
 
     BatchFileHooks &hooks = batchFileHooks();
     hooks.clearDisplay = [this] { ClearDisplay(true); };
@@ -311,6 +315,9 @@ void TTarnwickF::watchWorkArea() {
 }
 
 void TTarnwickF::HideForExecute() {
+    // A run without the editor has no window for its boxes to stand on.
+    if (DialogParent() == this)
+        SetDialogParent(nullptr);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setMinimumSize(0, 0);
     setGeometry(0, 0, 0, 0);

@@ -182,6 +182,11 @@ private slots:
                                                            w.button_new, w.button_open, w.button_newjob})
             QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
         QVERIFY(!w.file_recentfiles->menuAction()->isEnabled());
+        w.jobClipboard()->appendJob(Job(TJobCommand::Run)); // whoever fills the job clipboard
+        QVERIFY(w.button_paste->isEnabled());
+        QVERIFY(w.shortcut_paste->isEnabled());
+        w.jobClipboard()->clear();
+        QVERIFY(!w.edit_paste->isEnabled());
     }
 
     void editScenarioAndMoves_data() {
