@@ -37,9 +37,13 @@ QFont editorFont() {
 }
 
 // Qt reads "[*]" in a title as the place of the modified mark; a path may hold it.
-QString literalTitle(QString text) { return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]")); }
+QString literalTitle(QString text) {
+    return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
 
-bool canPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool canPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
@@ -174,7 +178,8 @@ void TTarnwickF::FormShow() {
 
 void TTarnwickF::UpdateFormCaption() {
     const QString path = m_batch.fileName();
-    m_caption = path.isEmpty() ? QStringLiteral("Velloran Tarnwick") : QStringLiteral("Velloran Tarnwick - ") + path;
+    m_caption = path.isEmpty() ? QStringLiteral("Velloran Tarnwick")
+                               : QStringLiteral("Velloran Tarnwick - ") + path;
     QString caption = m_caption;
     // The task bar shows this title, so it carries the unsaved-changes mark too.
     if (button_save && button_save->isEnabled())
@@ -242,7 +247,8 @@ void TTarnwickF::mu_AddFile(const QString &path) {
         // A path is shown as it is: no "&" of it becomes an access key.
         found->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
         found->setData(path);
-        connect(found, &QAction::triggered, this, [this, found] { f1FileHistorySelect(found->data().toString()); });
+        connect(found, &QAction::triggered, this,
+                [this, found] { f1FileHistorySelect(found->data().toString()); });
     } else {
         file_recentfiles->removeAction(found);
     }
@@ -329,7 +335,9 @@ void TTarnwickF::file_exitClick() {
     close();
 }
 
-void TTarnwickF::settings_registerClick() { ::settings_registerClick(); }
+void TTarnwickF::settings_registerClick() {
+    ::settings_registerClick();
+}
 
 bool TTarnwickF::f1CloseQuery() {
     TraceStep(QStringLiteral("f1CloseQuery"));
@@ -337,7 +345,8 @@ bool TTarnwickF::f1CloseQuery() {
         return false;
     CloseQueryBusy = true;
     if (m_batch.modified()) {
-        const SaveAnswer answer = closeHooks.askSaveChanges ? closeHooks.askSaveChanges() : AnswerNo;
+        const SaveAnswer answer =
+            closeHooks.askSaveChanges ? closeHooks.askSaveChanges() : AnswerNo;
         if (answer == AnswerCancel) {
             CloseQueryBusy = false;
             return false;

@@ -164,7 +164,9 @@ int main(int argc, char **argv) {
     }
     const double start = median(starts), select = median(selects);
     std::printf("editor, %d jobs, %d rounds (offscreen)\n", JobCount, rounds);
-    std::printf("  -edit to first paint:      median %8.1f ms   goal 300 ms   ratio %.2f\n", start, start / 300);
-    std::printf("  select all + set delay:    median %8.1f ms   goal 200 ms   ratio %.2f\n", select, select / 200);
+    std::printf("  -edit to first paint:      median %8.1f ms   goal 300 ms   ratio %.2f\n", start,
+                start / 300);
+    std::printf("  select all + set delay:    median %8.1f ms   goal 200 ms   ratio %.2f\n", select,
+                select / 200);
     return start < 300 && select < 200 ? 0 : 2;
 }

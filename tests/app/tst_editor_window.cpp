@@ -62,8 +62,9 @@ private slots:
         const QString batch = qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/demo.twk";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("TARNWICK_REGISTRY_DIR",
-                   WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
+        env.insert(
+            "TARNWICK_REGISTRY_DIR",
+            WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -91,7 +92,8 @@ private slots:
             app.waitForFinished(3000);
         }
         QVERIFY2(window, "the editor window did not appear");
-        QCOMPARE(title, QString("_NET_WM_NAME(UTF8_STRING) = \"Velloran Tarnwick - %1\"").arg(batch));
+        QCOMPARE(title,
+                 QString("_NET_WM_NAME(UTF8_STRING) = \"Velloran Tarnwick - %1\"").arg(batch));
         QVERIFY(ended);
         QCOMPARE(app.exitCode(), 0);
     }

@@ -46,10 +46,12 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("saves");
-        QTest::newRow("unchanged batch") << false << int(TTarnwickF::AnswerCancel) << true << 0 << 0;
+        QTest::newRow("unchanged batch")
+            << false << int(TTarnwickF::AnswerCancel) << true << 0 << 0;
         QTest::newRow("changed, Yes") << true << int(TTarnwickF::AnswerYes) << true << 1 << 1;
         QTest::newRow("changed, No") << true << int(TTarnwickF::AnswerNo) << true << 1 << 0;
-        QTest::newRow("changed, Cancel") << true << int(TTarnwickF::AnswerCancel) << false << 1 << 0;
+        QTest::newRow("changed, Cancel")
+            << true << int(TTarnwickF::AnswerCancel) << false << 1 << 0;
     }
     void closing() {
         QFETCH(bool, modified);
@@ -103,8 +105,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("untitled") << "" << false << "Velloran Tarnwick";
         QTest::newRow("untitled, changed") << "" << true << "Velloran Tarnwick *";
-        QTest::newRow("saved") << "/data/b [*] & c.twk" << false << "Velloran Tarnwick - /data/b [*] & c.twk";
-        QTest::newRow("saved, changed") << "/data/b.twk" << true << "Velloran Tarnwick - /data/b.twk *";
+        QTest::newRow("saved") << "/data/b [*] & c.twk" << false
+                               << "Velloran Tarnwick - /data/b [*] & c.twk";
+        QTest::newRow("saved, changed")
+            << "/data/b.twk" << true << "Velloran Tarnwick - /data/b.twk *";
     }
     void title() {
         QFETCH(QString, path);
@@ -142,28 +146,35 @@ private slots:
         QFETCH(QString, paste);
         QFETCH(QString, suffix);
         TTarnwickF w;
-        w.batch()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
+        w.batch()->setJobs(
+            {Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
         for (int i = 0; i < clip; ++i)
             w.jobClipboard()->appendJob(Job(TJobCommand::Run));
         w.show();
-        w.SelectJobs(selected == 0 ? QVector<int>{} : selected == 1 ? QVector<int>{1} : QVector<int>{0, 2});
-        for (QString text : {w.button_paste->text(), w.edit_paste->text(), w.shortcut_paste->text()})
+        w.SelectJobs(selected == 0   ? QVector<int>{}
+                     : selected == 1 ? QVector<int>{1}
+                                     : QVector<int>{0, 2});
+        for (QString text :
+             {w.button_paste->text(), w.edit_paste->text(), w.shortcut_paste->text()})
             QCOMPARE(text, paste);
-        for (QString text : {w.button_startitem->text(), w.edit_startitem->text(), w.shortcut_startitem->text()})
+        for (QString text :
+             {w.button_startitem->text(), w.edit_startitem->text(), w.shortcut_startitem->text()})
             QCOMPARE(text, "Start Job" + suffix);
-        for (QString text : {w.button_delete->text(), w.edit_delete->text(), w.shortcut_delete->text()})
+        for (QString text :
+             {w.button_delete->text(), w.edit_delete->text(), w.shortcut_delete->text()})
             QCOMPARE(text, "Delete Job" + suffix);
         for (QString text : {w.button_cut->text(), w.edit_cut->text(), w.shortcut_cut->text()})
             QCOMPARE(text, "Cut Job" + suffix);
         for (QString text : {w.button_copy->text(), w.edit_copy->text(), w.shortcut_copy->text()})
             QCOMPARE(text, "Copy Job" + suffix);
         const bool any = selected > 0;
-        for (QObject *o : std::initializer_list<QObject *>{w.button_cut, w.button_copy, w.button_delete,
-                                                           w.button_startitem, w.edit_cut, w.edit_copy,
-                                                           w.edit_delete, w.edit_startitem, w.shortcut_cut,
-                                                           w.shortcut_copy, w.shortcut_delete, w.shortcut_startitem})
+        for (QObject *o : std::initializer_list<QObject *>{
+                 w.button_cut, w.button_copy, w.button_delete, w.button_startitem, w.edit_cut,
+                 w.edit_copy, w.edit_delete, w.edit_startitem, w.shortcut_cut, w.shortcut_copy,
+                 w.shortcut_delete, w.shortcut_startitem})
             QVERIFY2(o->property("enabled").toBool() == any, qPrintable(o->objectName()));
-        for (QObject *o : std::initializer_list<QObject *>{w.button_paste, w.edit_paste, w.shortcut_paste})
+        for (QObject *o :
+             std::initializer_list<QObject *>{w.button_paste, w.edit_paste, w.shortcut_paste})
             QVERIFY2(o->property("enabled").toBool() == (clip > 0), qPrintable(o->objectName()));
         QVERIFY(w.button_execute->isEnabled());
         QVERIFY(w.file_execute->isEnabled());
@@ -174,12 +185,13 @@ private slots:
     void emptyBatchRefusesBatchCommands() {
         TTarnwickF w;
         w.show();
-        for (QObject *o : std::initializer_list<QObject *>{w.button_execute, w.file_execute, w.file_saveas,
-                                                           w.edit_deleteall, w.shortcut_selectall,
-                                                           w.edit_startitem, w.shortcut_delete})
+        for (QObject *o : std::initializer_list<QObject *>{
+                 w.button_execute, w.file_execute, w.file_saveas, w.edit_deleteall,
+                 w.shortcut_selectall, w.edit_startitem, w.shortcut_delete})
             QVERIFY2(!o->property("enabled").toBool(), qPrintable(o->objectName()));
-        for (QObject *o : std::initializer_list<QObject *>{w.edit_newjob, w.edit_remark, w.settings_scheduler,
-                                                           w.button_new, w.button_open, w.button_newjob})
+        for (QObject *o :
+             std::initializer_list<QObject *>{w.edit_newjob, w.edit_remark, w.settings_scheduler,
+                                              w.button_new, w.button_open, w.button_newjob})
             QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
         QVERIFY(!w.file_recentfiles->menuAction()->isEnabled());
         w.jobClipboard()->appendJob(Job(TJobCommand::Run)); // whoever fills the job clipboard
@@ -200,7 +212,8 @@ private slots:
         QTest::newRow("one Run job") << QVector<int>{1} << false << true << true;
         QTest::newRow("last, Run Velloran") << QVector<int>{2} << true << true << false;
         QTest::newRow("two Run Velloran") << QVector<int>{0, 2} << false << false << true;
-        QTest::newRow("current not last, last selected too") << QVector<int>{1, 2} << false << true << true;
+        QTest::newRow("current not last, last selected too")
+            << QVector<int>{1, 2} << false << true << true;
     }
     void editScenarioAndMoves() {
         QFETCH(QVector<int>, rows);
@@ -231,7 +244,8 @@ private slots:
     void listShortcutsStayInTheList() {
         QFETCH(int, key);
         QFETCH(QString, action);
-        const Qt::KeyboardModifiers mods = key == Qt::Key_Delete ? Qt::NoModifier : Qt::ControlModifier;
+        const Qt::KeyboardModifiers mods =
+            key == Qt::Key_Delete ? Qt::NoModifier : Qt::ControlModifier;
         TTarnwickF w;
         w.batch()->setJobs({Job(TJobCommand::Run, "/bin/true")});
         w.jobClipboard()->appendJob(Job(TJobCommand::Copy));
@@ -275,8 +289,10 @@ private slots:
             QStyleOptionViewItem opt;
             opt.initFrom(w.l1);
             opt.rect = w.l1->visualRect(cell);
-            opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-            const QRect box = w.l1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w.l1);
+            opt.features =
+                QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            const QRect box =
+                w.l1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w.l1);
             QTest::mouseClick(w.l1->viewport(), Qt::LeftButton, {}, box.center());
         } else {
             w.l1->setFocus();
@@ -298,18 +314,21 @@ private slots:
         const QColor white(Qt::white), pale(0xCC, 0xFF, 0xCC);
         const int remark = int(TJobCommand::Remark), velloran = int(TJobCommand::RunVelloran);
         QTest::newRow("remark, colour 0") << remark << 0 << "" << pale << pale;
-        QTest::newRow("remark, own colour") << remark << 0x00FF8000 << "" << QColor(0, 0x80, 0xFF)
-                                            << QColor(0, 0x80, 0xFF);
+        QTest::newRow("remark, own colour")
+            << remark << 0x00FF8000 << "" << QColor(0, 0x80, 0xFF) << QColor(0, 0x80, 0xFF);
         QTest::newRow("remark naming an instance") << remark << 0 << "Prod" << pale << pale;
         QTest::newRow("Run Velloran, no instance") << velloran << 0 << "" << white << white;
-        QTest::newRow("Run Velloran, default entry") << velloran << 0 << "Velloran as last logged in" << white
-                                                     << white;
+        QTest::newRow("Run Velloran, default entry")
+            << velloran << 0 << "Velloran as last logged in" << white << white;
         QTest::newRow("Run Velloran, Prod") << velloran << 0 << "Prod" << white << QColor(Qt::red);
-        QTest::newRow("Run Velloran, other case") << velloran << 0 << "SANDBOX" << white << QColor(Qt::yellow);
+        QTest::newRow("Run Velloran, other case")
+            << velloran << 0 << "SANDBOX" << white << QColor(Qt::yellow);
         QTest::newRow("Run Velloran, unknown") << velloran << 0 << "Gone" << white << white;
-        QTest::newRow("Run Velloran, unreadable colour") << velloran << 0 << "Broken" << white << white;
+        QTest::newRow("Run Velloran, unreadable colour")
+            << velloran << 0 << "Broken" << white << white;
         QTest::newRow("Run Velloran, system colour") << velloran << 0 << "Window" << white << white;
-        QTest::newRow("Copy naming an instance") << int(TJobCommand::Copy) << 0 << "Prod" << white << white;
+        QTest::newRow("Copy naming an instance")
+            << int(TJobCommand::Copy) << 0 << "Prod" << white << white;
     }
     void rowColours() {
         QFETCH(int, command);
@@ -317,11 +336,14 @@ private slots:
         QFETCH(QString, instance);
         QFETCH(QColor, row);
         QFETCH(QColor, instanceCell);
-        *InstancePaths << "Broken=/reg/b.reg" << "Window=/reg/w.reg";
-        *InstanceColors << "Broken=greenish" << "Window=clWindow";
+        *InstancePaths << "Broken=/reg/b.reg"
+                       << "Window=/reg/w.reg";
+        *InstanceColors << "Broken=greenish"
+                        << "Window=clWindow";
         MessageRecorder boxes;
         TTarnwickF w;
-        QCOMPARE(boxes.texts(), QStringList{"'greenish' is not a valid integer value"}); // told once, here
+        QCOMPARE(boxes.texts(),
+                 QStringList{"'greenish' is not a valid integer value"}); // told once, here
         TBatchJob j = Job(TJobCommand(command), "x", instance);
         j.Color = color;
         w.batch()->setJobs({j});
@@ -360,8 +382,8 @@ private slots:
             TTarnwickF w;
             const int designWidth4 = w.l1->columnWidth(4);
             w.show();
-            QCOMPARE(w.RecentFiles(),
-                     (QStringList{files[0], files[1], files[2], files[4], files[5], files[6], files[7]}));
+            QCOMPARE(w.RecentFiles(), (QStringList{files[0], files[1], files[2], files[4], files[5],
+                                                   files[6], files[7]}));
             QVERIFY(w.file_recentfiles->menuAction()->isEnabled());
             QCOMPARE(w.l1->columnWidth(3), 222);
             QCOMPARE(w.l1->columnWidth(4), designWidth4);
@@ -400,7 +422,8 @@ private slots:
         QStringList captions;
         for (int c = 0; c < TBatch::ColumnCount; ++c) {
             captions << w.batch()->headerData(c, Qt::Horizontal).toString();
-            QVERIFY2(w.l1->columnWidth(c) >= header->sectionSizeHint(c), qPrintable(captions.last()));
+            QVERIFY2(w.l1->columnWidth(c) >= header->sectionSizeHint(c),
+                     qPrintable(captions.last()));
             QVERIFY(w.l1->columnWidth(c) >= w.px(TBatch::defaultColumnWidth(c)));
         }
         QCOMPARE(captions.first(), QString("[Enable] Command"));
@@ -421,18 +444,22 @@ private slots:
 
         // Every control of the panel has a name a screen reader can say.
         for (QWidget *c : w.panel_mid->findChildren<QWidget *>()) {
-            if (!c->focusPolicy() || qobject_cast<QLabel *>(c) || c->window() != &w) // popups are their own windows
+            if (!c->focusPolicy() || qobject_cast<QLabel *>(c) ||
+                c->window() != &w) // popups are their own windows
                 continue;
             QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(c);
             QVERIFY(ai);
-            QVERIFY2(!ai->text(QAccessible::Name).isEmpty(), qPrintable(c->objectName() + " has no name"));
+            QVERIFY2(!ai->text(QAccessible::Name).isEmpty(),
+                     qPrintable(c->objectName() + " has no name"));
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(w.button_editinstances)->text(QAccessible::Name),
-                 QString("Edit Instances..."));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(w.button_editinstances)->text(QAccessible::Name),
+            QString("Edit Instances..."));
         QCOMPARE(QAccessible::queryAccessibleInterface(w.led_onoff)->text(QAccessible::Name),
                  QString("Not Scheduled"));
         w.led_onoff->setOn(true);
-        QCOMPARE(QAccessible::queryAccessibleInterface(w.led_onoff)->text(QAccessible::Name), QString("Scheduled"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.led_onoff)->text(QAccessible::Name),
+                 QString("Scheduled"));
     }
 
     void placement_data() {
