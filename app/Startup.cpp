@@ -82,7 +82,11 @@ void editRoad(TTarnwickF &mainForm) {
     TBatch *batch = mainForm.batch();
     batch->setFileName(StartupBatchFile);
     LoadBatchFile(*batch);
+    if (!batch->fileName().isEmpty())
+        mainForm.mu_AddFile(batch->fileName());
     mainForm.UpdateFormCaption();
+    mainForm.UpdateCommandStates();
+    mainForm.SelectJobs({});
 }
 
 TFormState formStateOf(TTarnwickF &mainForm) {
@@ -96,6 +100,7 @@ TFormState formStateOf(TTarnwickF &mainForm) {
     if (QTableView *list = mainForm.jobList())
         for (int c = 0; c < TBatch::ColumnCount; ++c)
             s.columnWidths.append(list->columnWidth(c));
+    s.recentFiles = mainForm.RecentFiles();
     return s;
 }
 
@@ -242,7 +247,7 @@ void ChooseQtPlatform() {
 
 int RunTarnwick(QApplication &app, const QStringList &args) {
     app.setApplicationName(AppTitle);
-    app.setApplicationDisplayName(AppTitle);
+    // No display name: Qt would append it to every window title.
     app.setQuitOnLastWindowClosed(true);
     // Once for the whole program: the main window and the progress window take it.
     app.setWindowIcon(TarnwickIcon());
@@ -292,6 +297,7 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     TraceStep(QStringLiteral("--- createform ---"));
     TTarnwickF mainForm;
     TraceStep(QStringLiteral("--- aftercreate ---"));
+    mainForm.ShowOptionChecks();
     mainForm.closeHooks.saveSettings = [] { Reg_SaveConfig(); };
     mainForm.closeHooks.closeStore = [] { Reg_Close(); };
     SetFormStateProvider([&mainForm] { return formStateOf(mainForm); });
@@ -302,6 +308,10 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     } else {
         if (EditMode)
             editRoad(mainForm);
+        if (Config.FirstRun)
+            mainForm.CenterMainForm(mainForm.WorkArea());
+        else
+            mainForm.SetFormBounds(mainForm.WorkArea());
         mainForm.show();
     }
 

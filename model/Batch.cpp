@@ -25,6 +25,21 @@ void TBatch::removeJob(int row) {
     endRemoveRows();
 }
 
+void TBatch::updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change) {
+    int first = -1, last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        change(m_jobs[row]);
+        if (first < 0 || row < first)
+            first = row;
+        if (row > last)
+            last = row;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
 void TBatch::setFileName(const QString &name) {
     if (name == m_fileName)
         return;
@@ -49,9 +64,16 @@ int TBatch::ItemsCheckedCount(bool selectedOnly, const QVector<int> &selection) 
 }
 
 QString TBatch::columnCaption(int column) {
-    static const char *const captions[ColumnCount] = {
-        "[Enable] Command", "Filename", "Working Directory", "Parameter", "Priority",
-        "Max",              "Min",      "Delay",             "Wait",      "Salesforce Instance"};
+    static const char *const captions[ColumnCount] = {"[Enable] Command",
+                                                      "Filename",
+                                                      "Working Directory",
+                                                      "Parameter",
+                                                      "Priority",
+                                                      "Max",
+                                                      "Min",
+                                                      "Delay",
+                                                      "Wait",
+                                                      "Salesforce Instance"};
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(captions[column]) : QString();
 }
 
@@ -60,9 +82,13 @@ int TBatch::defaultColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? widths[column] : 0;
 }
 
-int TBatch::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int TBatch::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
-int TBatch::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TBatch::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TBatch::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= count())
@@ -79,4 +105,27 @@ QVariant TBatch::headerData(int section, Qt::Orientation orientation, int role) 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return columnCaption(section);
     return QVariant();
+}
+
+Qt::ItemFlags TBatch::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool TBatch::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || index.row() >= count() || index.column() != 0 ||
+        role != Qt::CheckStateRole)
+        return false;
+    const bool on = Qt::CheckState(value.toInt()) == Qt::Checked;
+    TBatchJob &j = m_jobs[index.row()];
+    if (j.Enabled == on)
+        return true;
+    j.Enabled = on;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit enabledToggled(index.row());
+    return true;
 }
