@@ -18,6 +18,7 @@
 namespace {
 
 std::function<void()> g_bringToFront;
+bool g_runWithoutWindow = false;
 
 void stepGauge(IProgressView *form) {
     if (Config.ShowProgress && form)
@@ -38,6 +39,8 @@ bool logBroken(RunOutcome &outcome) {
 }
 
 } // namespace
+
+void SetRunWithoutWindow(bool on) { g_runWithoutWindow = on; }
 
 void SetBringToFrontHandler(std::function<void()> handler) { g_bringToFront = std::move(handler); }
 
@@ -102,11 +105,12 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         }
     }
     TraceStep(QStringLiteral("Batchfile: ") + batch.fileName());
+    outcome.batchPath = batch.fileName();
     int count = batch.count();
     BatchCancelled = false;
 
-    IProgressView *form = ProgressForm();
-    if (Config.ShowProgress) {
+    IProgressView *form = g_runWithoutWindow ? nullptr : ProgressForm();
+    if (Config.ShowProgress && !g_runWithoutWindow) {
         if (!form) {
             form = CreateProgressForm();
             if (form)
@@ -141,6 +145,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         StartRunLog(batch);
         if (logBroken(outcome))
             return stopped();
+        outcome.logPath = RunLogFile;
     }
     ShowStatus(QStringLiteral("Batch Job Commenced"));
     if (logBroken(outcome))
@@ -173,8 +178,10 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         const QString workingDir = ExpandPlaceholders(job.WorkingDir);
         const QString fileName = ExpandPlaceholders(job.FileName);
         if (!io_launchitem(job.Command, fileName, workingDir, parameter, job.Priority, FlagOn(job.Max),
-                           FlagOn(job.Min), FlagOn(job.Wait), instance))
+                           FlagOn(job.Min), FlagOn(job.Wait), instance)) {
             outcome.allSucceeded = false;
+            ++outcome.failedJobs;
+        }
         if (logBroken(outcome))
             return stopped();
         if (BatchCancelled)
@@ -182,8 +189,14 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         stepGauge(form);
     }
     const bool cancelled = BatchCancelled;
+    outcome.cancelled = cancelled;
+    if (cancelled) {
+        ShowStatus(QStringLiteral("Batch cancelled."));
+        if (logBroken(outcome))
+            return stopped();
+    }
 
-    form = ProgressForm();
+    form = g_runWithoutWindow ? nullptr : ProgressForm();
     if (form)
         form->raiseTopmost();
     if (batchPath.isEmpty() && g_bringToFront)

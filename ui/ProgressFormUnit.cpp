@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -151,13 +152,43 @@ void TProgressForm::setGaugeProgress(int progress) {
     m_gauge->setProgress(progress);
 }
 
+QString TProgressForm::ShownLine(const QString &line) {
+    if (line.size() <= MaxShownLineLength)
+        return line;
+    return line.left(MaxShownLineLength) + QChar(0x2026);
+}
+
 void TProgressForm::addMemoLine(const QString &line) {
-    QString text = line;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_memo->appendPlainText(text);
+    if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))) {
+        QString text = line;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        for (const QString &part : text.split(QLatin1Char('\n')))
+            m_pendingLines.append(ShownLine(part));
+    } else {
+        m_pendingLines.append(ShownLine(line));
+    }
+    if (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= MemoBatchMs) {
+        flushMemo();
+        return;
+    }
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QTimer::singleShot(int(std::max<qint64>(1, MemoBatchMs - m_sinceFlush.elapsed())), this,
+                           [this] { flushMemo(); });
+    }
+}
+
+void TProgressForm::flushMemo() {
+    m_flushScheduled = false;
+    m_sinceFlush.start();
+    if (m_pendingLines.isEmpty())
+        return;
+    m_memo->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    m_pendingLines.clear();
 }
 
 QStringList TProgressForm::memoLines() const {
+    const_cast<TProgressForm *>(this)->flushMemo();
     const QString text = m_memo->toPlainText();
     return text.isEmpty() && m_memo->document()->blockCount() <= 1 ? QStringList()
                                                                    : text.split(QLatin1Char('\n'));
@@ -172,6 +203,7 @@ void TProgressForm::raiseTopmost() {
 }
 
 void TProgressForm::hideWindow() {
+    flushMemo();
     hide();
 }
 
@@ -200,6 +232,7 @@ QMargins TProgressForm::frameMargins() const {
 void TProgressForm::FormShow() {
     TraceStep(QStringLiteral("ProgressForm.FormShow"));
     m_button->setText(QStringLiteral("Cancel"));
+    m_pendingLines.clear();
     m_memo->clear();
     // The height first, so that a centred window is centred with the size it shows.
     setOuterHeight(Config.ShowMess ? HeightWithMessages : HeightGaugeOnly);
