@@ -61,6 +61,9 @@ private slots:
         sleepHelper = copyHelper("tw_helper_sleep");
         QVERIFY2(QFile::exists(exitHelper), qPrintable(exitHelper));
         QVERIFY(!sleepHelper.isEmpty());
+        // Before the first document lookup: the desktop's application list is read once
+        // and only noticed to change later, from the event loop.
+        installFakeDefaultApplication();
     }
     void init() {
         BatchCancelled = false;
@@ -358,8 +361,8 @@ private slots:
         const QString folder = testTmp() + "/" + uniqueName("docwork-");
         QDir().mkpath(folder);
         qputenv("TW_HELPER_EXIT", "7");
-        QCOMPARE(io_RunFile(doc, folder, "--not-for-documents", "High", false, false, wait),
-                 expected);
+        const int code = io_RunFile(doc, folder, "--not-for-documents", "High", false, false, wait);
+        QVERIFY2(code == expected, qPrintable(QString("%1: %2").arg(code).arg(LastRunFileReport().failure)));
         const QStringList report = readReport(outFile);
         QVERIFY(report.size() >= 4);
         QCOMPARE(report[1], folder);
