@@ -154,7 +154,6 @@ void ChooseQtPlatform() {
 
 int RunTarnwick(QApplication &app, const QStringList &args) {
     app.setApplicationName(AppTitle);
-    app.setApplicationDisplayName(AppTitle);
     app.setQuitOnLastWindowClosed(true);
     InstallMessageBoxService();
     InstallProgressForm();

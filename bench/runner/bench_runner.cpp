@@ -41,6 +41,7 @@ void write(const QString &path, const QByteArray &bytes) {
 
 struct Result {
     double ms = 0;
+    double cpuMs = 0; // user + system time of the process and the children it waited for
     double peakMiB = 0;
     int status = -1;
 };
@@ -69,6 +70,7 @@ Result runOnce(const QString &program, const QStringList &args, const QStringLis
     wait4(pid, &status, 0, &u);
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.peakMiB = u.ru_maxrss / 1024.0;
+    r.cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
@@ -85,7 +87,7 @@ QByteArray remarks(int n) {
 }
 
 struct Figures {
-    double tw = 0, peer = 0, twPeak = 0;
+    double tw = 0, peer = 0, twPeak = 0, twCpu = 0, peerCpu = 0;
 };
 
 } // namespace
@@ -161,7 +163,7 @@ int main(int argc, char **argv) {
     bool failed = false;
     auto measure = [&](const QProcessEnvironment &env, const QStringList &twArgs, const QString &peer,
                        const QStringList &peerArgs, int n) {
-        std::vector<double> a, b, peak;
+        std::vector<double> a, b, peak, ac, bc;
         for (int i = 0; i < n; ++i) {
             clean();
             const Result r = runOnce(tw, twArgs, env.toStringList());
@@ -171,17 +173,24 @@ int main(int argc, char **argv) {
                 failed = true;
             }
             a.push_back(r.ms);
+            ac.push_back(r.cpuMs);
             peak.push_back(r.peakMiB);
             clean();
-            b.push_back(runOnce(peer, peerArgs, env.toStringList()).ms);
+            const Result p = runOnce(peer, peerArgs, env.toStringList());
+            b.push_back(p.ms);
+            bc.push_back(p.cpuMs);
         }
-        return Figures{median(a), median(b), median(peak)};
+        return Figures{median(a), median(b), median(peak), median(ac), median(bc)};
     };
 
     auto report = [](const char *what, const Figures &f, const char *peer, double goal) {
         const double ratio = f.tw / f.peer;
         std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f (goal <= %.1f)%s\n", what, f.tw, peer,
                     f.peer, ratio, goal, ratio <= goal ? "" : "  MISSED");
+        // On a busy machine the wall time is mostly waiting for a processor; the CPU
+        // time shows what each side really spent.
+        std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU; ratio %5.2f\n", "", f.twCpu, peer, f.peerCpu,
+                    f.peerCpu > 0 ? f.twCpu / f.peerCpu : 0.0);
         return ratio <= goal;
     };
 
