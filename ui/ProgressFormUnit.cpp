@@ -149,7 +149,16 @@ int TProgressForm::gaugeProgress() const {
 }
 
 void TProgressForm::setGaugeProgress(int progress) {
+    // The value is taken at once; only the painting waits for the next batch, so a run
+    // of many quick jobs does not repaint the window for every one of them.
+    const bool throttled = m_sinceFlush.isValid() && m_sinceFlush.elapsed() < MemoBatchMs;
+    if (throttled && m_gauge->updatesEnabled())
+        m_gauge->setUpdatesEnabled(false);
     m_gauge->setProgress(progress);
+    if (throttled)
+        scheduleFlush();
+    else
+        flushMemo();
 }
 
 QString TProgressForm::ShownLine(const QString &line) {
@@ -171,16 +180,22 @@ void TProgressForm::addMemoLine(const QString &line) {
         flushMemo();
         return;
     }
-    if (!m_flushScheduled) {
-        m_flushScheduled = true;
-        QTimer::singleShot(int(std::max<qint64>(1, MemoBatchMs - m_sinceFlush.elapsed())), this,
-                           [this] { flushMemo(); });
-    }
+    scheduleFlush();
+}
+
+void TProgressForm::scheduleFlush() {
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QTimer::singleShot(int(std::max<qint64>(1, MemoBatchMs - m_sinceFlush.elapsed())), this,
+                       [this] { flushMemo(); });
 }
 
 void TProgressForm::flushMemo() {
     m_flushScheduled = false;
     m_sinceFlush.start();
+    if (!m_gauge->updatesEnabled())
+        m_gauge->setUpdatesEnabled(true); // repaints it once with its current value
     if (m_pendingLines.isEmpty())
         return;
     m_memo->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
@@ -195,6 +210,7 @@ QStringList TProgressForm::memoLines() const {
 }
 
 void TProgressForm::setButtonCaption(const QString &caption) {
+    flushMemo(); // the run's end shows at once
     m_button->setText(caption);
 }
 

@@ -47,7 +47,7 @@ public:
     // Lines reach the list in batches, at most this often, so that a run of many short
     // jobs spends its time on the jobs and not on laying out the list.
     static constexpr int MemoBatchMs = 50;
-    // Puts the lines still waiting into the list now.
+    // Puts the lines still waiting into the list, and the gauge's value on screen, now.
     void flushMemo();
     static QString ShownLine(const QString &line);
 
@@ -64,6 +64,7 @@ protected:
 
 private:
     void FormShow();
+    void scheduleFlush();
     void setOuterHeight(int height);
     QMargins frameMargins() const;
     void layoutPanels();

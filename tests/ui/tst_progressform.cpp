@@ -286,6 +286,34 @@ private slots:
         QCOMPARE(f.memoLines(), sent);
     }
 
+    // A run of quick jobs repaints the gauge at the batch rate, not once per job, and
+    // the last value still reaches the screen.
+    void gaugeRepaintsInBatches() {
+        TProgressForm f;
+        f.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        f.ProgressGauge()->installEventFilter(&counter);
+        f.setGaugeMax(1000);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= 1000; ++i) {
+            f.setGaugeProgress(i);
+            QCoreApplication::processEvents();
+        }
+        const qint64 took = t.elapsed();
+        QVERIFY2(counter.paints <= took / TProgressForm::MemoBatchMs + 3,
+                 qPrintable(QString("%1 paints in %2 ms").arg(counter.paints).arg(took)));
+        QTRY_VERIFY(f.ProgressGauge()->updatesEnabled());
+        QCOMPARE(f.ProgressGauge()->PercentDone(), 100);
+    }
+
     void cancelAndClose() {
         TProgressForm f;
         f.showWindow();
