@@ -8,9 +8,12 @@
 #include "model/Helpers.h"
 #include "model/Messages.h"
 #include "model/Placeholders.h"
+#include "execution/Launcher.h"
+#include "platform/FileProblem.h"
 #include "platform/Folders.h"
 #include "platform/Notification.h"
 #include "settings/Config.h"
+#include "platform/TerminationSignals.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
@@ -59,19 +62,53 @@ void notifyFailure(const RunOutcome &outcome) {
     n.desktopEntry = QFileInfo(TarnwickEditorDesktopFile).completeBaseName();
     n.summary = notice.summary;
     n.body = notice.body;
-    n.filePath = outcome.logFile;
+    n.filePath = outcome.logPath;
     SendDesktopNotification(n);
+}
+
+// The one place where an execute-mode run has ended and its outcome is known (batch,
+// failed jobs, cancel, log file). Cron mail and service journals carry standard error,
+// so a run that did not go well says so there in one line.
+void finishExecuteRun(const RunOutcome &outcome) {
+    if (!outcome.loaded || (outcome.failedJobs == 0 && !outcome.cancelled))
+        return;
+    QString line = QStringLiteral("Tarnwick: batch %1").arg(outcome.batchPath);
+    if (outcome.cancelled)
+        line += QStringLiteral(" was cancelled");
+    if (outcome.failedJobs > 0)
+        line += QStringLiteral("%1 %2 job%3 failed")
+                    .arg(outcome.cancelled ? QStringLiteral(";") : QStringLiteral(":"))
+                    .arg(outcome.failedJobs)
+                    .arg(outcome.failedJobs == 1 ? QString() : QStringLiteral("s"));
+    line += outcome.logPath.isEmpty() ? QStringLiteral("; no log was written")
+                                      : QStringLiteral("; log: ") + outcome.logPath;
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
 }
 
 int executeRoad(TTarnwickF &mainForm) {
     TraceStep(QStringLiteral("StartupExecute: ") + StartupBatchFile);
     mainForm.HideForExecute();
+    // Nobody sees a window on the offscreen platform, however that was chosen.
+    SetRunWithoutWindow(RunningOffscreen());
+    // A terminated run cancels like the Cancel button, also ends the program it waits
+    // for, and still writes its summary.
+    CatchTerminationSignals([](int) {
+        BatchCancelled = true;
+        SetEndAwaitedOnBreak(true);
+    });
     TraceStep(QStringLiteral("Executing"));
     const RunOutcome outcome = Execute(*mainForm.batch(), StartupBatchFile, false);
     TraceStep(QStringLiteral("Executing done."));
-    notifyFailure(outcome);
+    ReleaseTerminationSignals();
+    SetEndAwaitedOnBreak(false);
     QuitAfterRun = true;
     TraceStep(QStringLiteral("Quitting Tarnwick..."));
+    finishExecuteRun(outcome);
+    notifyFailure(outcome);
+    // As a shell reports a program ended by a signal, so that a scheduler can tell a
+    // terminated run from a failed job.
+    if (const int sig = CaughtTerminationSignal())
+        return 128 + sig;
     if (!outcome.loaded)
         return ExitNotRun;
     return outcome.finished && outcome.allSucceeded && !outcome.logFailed ? ExitSuccess : ExitJobFailed;
@@ -126,7 +163,7 @@ FailureNotice FailureNoticeFor(const RunOutcome &outcome, const QString &batchFi
     } else {
         return notice;
     }
-    if (!outcome.logFile.isEmpty())
+    if (!outcome.logPath.isEmpty())
         lines << QStringLiteral("Log: %1");
     notice.wanted = true;
     notice.body = lines.join(QLatin1Char('\n'));
@@ -280,7 +317,13 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
             TraceStep(QStringLiteral("-execute"));
         else
             TraceStep(QStringLiteral("-edit"));
-        ShowPlainMessage(QStringLiteral("Batchfile not found!"));
+        const QString named = args.value(1);
+        QString why = FileReadProblem(named);
+        if (why.isEmpty())
+            why = QStringLiteral("not a file");
+        ShowPlainMessage(QStringLiteral("Batchfile not found!\n") +
+                         (named.isEmpty() ? QStringLiteral("no batch file was named after ") + args.at(0)
+                                          : named + QStringLiteral(": ") + why));
         if (request.executeMode) {
             data_FreeMem();
             return ExitNotRun;

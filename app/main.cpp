@@ -7,10 +7,14 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// The offscreen platform reports every window request it cannot honour; for a
-// run without a display those lines are noise around the program's own messages.
-void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+// Standard error carries the program's own messages only: a run from cron, ssh or
+// env -i would otherwise always print the toolkit's remarks about its surroundings
+// (a missing XDG_RUNTIME_DIR, window requests the offscreen platform cannot honour),
+// and real failures would drown in them. TARNWICK_TOOLKIT_MESSAGES=1 lets them through
+// for diagnosis.
+void quietToolkit(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    static const bool passAll = qEnvironmentVariableIntValue("TARNWICK_TOOLKIT_MESSAGES") != 0;
+    if (!passAll && type != QtCriticalMsg && type != QtFatalMsg)
         return;
     g_previousHandler(type, context, message);
 }
@@ -28,7 +32,7 @@ int main(int argc, char **argv) {
         return optionStatus;
 
     ChooseQtPlatform();
-    g_previousHandler = qInstallMessageHandler(quietOffscreen);
+    g_previousHandler = qInstallMessageHandler(quietToolkit);
     QApplication app(argc, argv);
     return RunTarnwick(app, app.arguments().mid(1));
 }

@@ -22,6 +22,20 @@ namespace {
 const QString RunError = QStringLiteral("Run Error!");
 const QString ProcessNotFound = QStringLiteral("Process not found or access denied!");
 
+// The launcher knows why a start failed and how a waited program ended; the log should
+// say so on a line of its own after the fixed failure text.
+void reportRunFailure() {
+    const QString reason = LastRunFileReport().failure;
+    if (!reason.isEmpty())
+        ShowStatus(reason);
+}
+
+void reportEnd(const QString &program) {
+    const RunFileReport &report = LastRunFileReport();
+    if (report.ended)
+        ShowStatus(QStringLiteral("%1 ended with exit code %2").arg(program).arg(report.exitCode));
+}
+
 bool runItem(const QString &fileName, const QString &workingDir, const QString &parameter,
              const QString &priority, bool maximised, bool minimised, bool wait) {
     ShowStatus(QStringLiteral("Running ") + fileName + QStringLiteral("..."));
@@ -29,9 +43,11 @@ bool runItem(const QString &fileName, const QString &workingDir, const QString &
     if (io_RunFile(fileName, workingDir, parameter, priority, maximised, minimised, wait) == -1) {
         TraceStep(QStringLiteral("Run error"));
         ShowStatus(RunError);
+        reportRunFailure();
         return false;
     }
     TraceStep(QStringLiteral("SUCCESS!"));
+    reportEnd(fileName);
     return true;
 }
 
@@ -57,8 +73,10 @@ bool runVelloran(const QString &workingDir, const QString &parameter, const QStr
     const QString args = VelloranArguments(parameter, instance, VelloranRunKeywords);
     if (io_RunFile(exe, workingDir, args, priority, maximised, minimised, wait) == -1) {
         ShowStatus(RunError);
+        reportRunFailure();
         return false;
     }
+    reportEnd(exe);
     return true;
 }
 

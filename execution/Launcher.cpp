@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <poll.h>
 #include <unistd.h>
@@ -20,6 +21,22 @@
 namespace {
 
 constexpr int StillActive = 259;
+RunFileReport g_report;
+bool g_endAwaitedOnBreak = false;
+
+int failWith(const QString &reason) {
+    TraceStep(QStringLiteral("io_RunFile failed: ") + reason);
+    g_report.failure = reason;
+    return -1;
+}
+
+// Ends an awaited program whose wait was broken off, when the run is being terminated.
+bool endIfTerminating(const ChildProcess &child) {
+    if (!g_endAwaitedOnBreak)
+        return false;
+    TraceStep(QStringLiteral("ending awaited process group %1").arg(child.pid));
+    return EndChildGroup(child, SIGTERM, 3000);
+}
 
 bool waitBroken() {
     return BatchCancelled || AppClosing;
@@ -111,10 +128,8 @@ int runExecutable(const QString &program, const QString &workingDir, const QStri
     ChildProcess child;
     QString error;
     if (!SpawnProgram(program, QProcess::splitCommand(parameter), workingDir, priorityOf(priority),
-                      &child, &error)) {
-        TraceStep(QStringLiteral("io_RunFile start failed: ") + error);
-        return -1;
-    }
+                      &child, &error, !wait))
+        return failWith(error);
     X11ApplyWindowStateLater(quint32(child.pid), maximised, minimised);
     if (!wait) {
         release(child, false);
@@ -143,7 +158,16 @@ int runExecutable(const QString &program, const QString &workingDir, const QStri
     }
     // A child that ended in the same moment as the break still tells its result.
     const bool ended = waiter.check();
+    if (!ended && endIfTerminating(child)) {
+        if (child.pidfd >= 0)
+            ::close(child.pidfd);
+        return StillActive;
+    }
     release(child, ended);
+    if (ended) {
+        g_report.ended = true;
+        g_report.exitCode = waiter.exitCode();
+    }
     return ended ? waiter.exitCode() : StillActive;
 }
 
@@ -151,9 +175,12 @@ int openDocument(const QString &path, const QString &workingDir, bool maximised,
                  bool wait) {
     ChildProcess child;
     QString error;
-    if (!OpenWithDefaultApplication(path, workingDir, &child, &error)) {
-        TraceStep(QStringLiteral("io_RunFile open failed: ") + error);
-        return -1;
+    if (!OpenWithDefaultApplication(path, workingDir, &child, &error, !wait)) {
+        if (error.startsWith(QLatin1String("No application")) && QFileInfo(path).isFile() &&
+            !QFileInfo(path).isExecutable())
+            error = QStringLiteral("%1 is not executable, and no application is set to open it (%2)")
+                        .arg(path, error);
+        return failWith(error);
     }
     if (child.pid <= 0)
         return StillActive; // reached without a process of ours (D-Bus activation)
@@ -166,13 +193,20 @@ int openDocument(const QString &path, const QString &workingDir, bool maximised,
     ChildWaiter waiter(child);
     for (;;) {
         if (waitBroken()) {
-            release(child, false);
-            return -1;
+            if (endIfTerminating(child)) {
+                if (child.pidfd >= 0)
+                    ::close(child.pidfd);
+            } else {
+                release(child, false);
+            }
+            return failWith(QStringLiteral("The wait for %1 was broken off").arg(path));
         }
         if (waiter.ended()) {
             TraceStep(QStringLiteral("CODE:%1").arg(waiter.exitCode()));
             TraceStep(QStringLiteral("AFTER_WAIT"));
             release(child, true);
+            g_report.ended = true;
+            g_report.exitCode = waiter.exitCode();
             return waiter.exitCode();
         }
         TraceStep(QStringLiteral("CODE:%1").arg(StillActive));
@@ -183,22 +217,35 @@ int openDocument(const QString &path, const QString &workingDir, bool maximised,
 
 } // namespace
 
+const RunFileReport &LastRunFileReport() { return g_report; }
+
+void SetEndAwaitedOnBreak(bool on) { g_endAwaitedOnBreak = on; }
+
 int io_RunFile(const QString &fileName, const QString &workingDir, const QString &parameter,
                const QString &priority, bool maximised, bool minimised, bool wait) {
+    g_report = RunFileReport();
     const QString name = trimmedText(fileName);
     TraceStep(QStringLiteral("io_RunFile: ") + name);
     if (name.isEmpty())
-        return -1;
-    const QString program = name.contains(QLatin1Char('/'))
-                                ? (IsExecutableFile(name) ? name : QString())
-                                : FindOnPath(name);
+        return failWith(QStringLiteral("No program or document was given"));
+    if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir())
+        return failWith(QStringLiteral("The working folder %1 does not exist").arg(workingDir));
+    const bool hasFolder = name.contains(QLatin1Char('/'));
+    const QString program = hasFolder ? (IsExecutableFile(name) ? name : QString()) : FindOnPath(name);
     if (!program.isEmpty())
         return runExecutable(program, workingDir, trimmedText(parameter), priority, maximised,
                              minimised, wait);
     // Never hand a missing file to an application: it would report an error of its own,
     // or open an empty document, while the job counts as a success.
     const QFileInfo document(name);
-    if (!document.exists())
-        return -1;
+    if (!document.exists()) {
+        if (!hasFolder)
+            return failWith(QStringLiteral("No program %1 was found in the PATH folders").arg(name));
+        const qsizetype blank = name.indexOf(QLatin1Char(' '));
+        if (blank > 0 && IsExecutableFile(name.left(blank)))
+            return failWith(QStringLiteral("%1 does not exist (arguments belong in the parameter field)")
+                                .arg(name));
+        return failWith(QStringLiteral("%1 does not exist").arg(name));
+    }
     return openDocument(name, workingDir, maximised, minimised, wait);
 }

@@ -25,3 +25,16 @@
 // was not awaited or the wait of a program was broken off.
 int io_RunFile(const QString &fileName, const QString &workingDir, const QString &parameter,
                const QString &priority, bool maximised, bool minimised, bool wait);
+
+// What the last io_RunFile call came to, for the status lines its callers add.
+struct RunFileReport {
+    QString failure;    // why nothing was started; empty when something was
+    bool ended = false; // a waited process ended and its exit code was read
+    int exitCode = 0;   // its exit status, 128 + n for signal n
+};
+const RunFileReport &LastRunFileReport();
+
+// While set, a wait that is broken off also ends the awaited program with its process
+// group (SIGTERM, then SIGKILL after a grace period) instead of leaving it running: the
+// run itself is being terminated, and must not leave its work going on unseen.
+void SetEndAwaitedOnBreak(bool on);

@@ -18,6 +18,7 @@
 namespace {
 
 std::function<void()> g_bringToFront;
+bool g_runWithoutWindow = false;
 
 void stepGauge(IProgressView *form) {
     if (Config.ShowProgress && form)
@@ -38,6 +39,8 @@ bool logBroken(RunOutcome &outcome) {
 }
 
 } // namespace
+
+void SetRunWithoutWindow(bool on) { g_runWithoutWindow = on; }
 
 void SetBringToFrontHandler(std::function<void()> handler) { g_bringToFront = std::move(handler); }
 
@@ -102,11 +105,12 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         }
     }
     TraceStep(QStringLiteral("Batchfile: ") + batch.fileName());
+    outcome.batchPath = batch.fileName();
     int count = batch.count();
     BatchCancelled = false;
 
-    IProgressView *form = ProgressForm();
-    if (Config.ShowProgress) {
+    IProgressView *form = g_runWithoutWindow ? nullptr : ProgressForm();
+    if (Config.ShowProgress && !g_runWithoutWindow) {
         if (!form) {
             form = CreateProgressForm();
             if (form)
@@ -139,9 +143,9 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     };
     if (!selectedOnly) {
         StartRunLog(batch);
-        outcome.logFile = RunLogFile;
         if (logBroken(outcome))
             return stopped();
+        outcome.logPath = RunLogFile;
     }
     ShowStatus(QStringLiteral("Batch Job Commenced"));
     if (logBroken(outcome))
@@ -186,8 +190,13 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     }
     const bool cancelled = BatchCancelled;
     outcome.cancelled = cancelled;
+    if (cancelled) {
+        ShowStatus(QStringLiteral("Batch cancelled."));
+        if (logBroken(outcome))
+            return stopped();
+    }
 
-    form = ProgressForm();
+    form = g_runWithoutWindow ? nullptr : ProgressForm();
     if (form)
         form->raiseTopmost();
     if (batchPath.isEmpty() && g_bringToFront)

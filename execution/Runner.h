@@ -12,9 +12,10 @@ struct RunOutcome {
     bool finished = false;    // the run reached its summary (not cancelled, log intact)
     bool allSucceeded = true; // no job failed
     bool logFailed = false;   // the execution log could not be created or written
-    bool cancelled = false;   // the user cancelled the run
-    int failedJobs = 0;
-    QString logFile;          // the full run's execution log; empty for a "Start Job" run
+    bool cancelled = false;   // the run was cancelled (button, window closed, signal)
+    int failedJobs = 0;       // jobs that reported failure
+    QString batchPath;        // the batch's file, empty for a never-saved batch
+    QString logPath;          // the run's log file, empty when none was written
 };
 
 // The batch runner: walks the batch's jobs in order, each read when it is reached.
@@ -27,6 +28,11 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
 // for the run (in memory only).
 RunOutcome file_executeClick(TBatch &batch);
 RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection);
+
+// Runs without the editor and without a display show no progress window: nobody could
+// see it, and painting it would cost more than the work. Status messages still reach
+// the log. The editor's own runs always have their window.
+void SetRunWithoutWindow(bool on);
 
 // Brings the application's windows to the front after an interactive run.
 void SetBringToFrontHandler(std::function<void()> handler);

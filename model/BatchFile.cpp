@@ -1,5 +1,7 @@
 #include "model/BatchFile.h"
 
+#include "platform/FileProblem.h"
+
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "model/TextFile.h"
@@ -189,14 +191,18 @@ int LoadBatchFile(TBatch &batch) {
     QStringList local;
     QStringList &lines = WorkList ? *WorkList : local;
     lines.clear();
-    if (!ReadTextLines(path, lines)) {
-        ShowErrorMessage(1);
+    QString readError;
+    if (!ReadTextLines(path, lines, &readError)) {
+        // The fixed text guesses; the second line says what really happened.
+        const QString problem = FileReadProblem(path);
+        ShowErrorMessage(1, path + QStringLiteral(": ") + (problem.isEmpty() ? readError : problem));
         batch.setFileName(QString());
         return 1;
     }
     // An empty file is taken for a damaged one rather than for an empty batch.
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Tarnwick"))) {
-        ShowErrorMessage(2);
+        ShowErrorMessage(2, path + (lines.isEmpty() ? QStringLiteral(": the file is empty")
+                                                    : QStringLiteral(": its first line does not begin with \"Tarnwick\"")));
         batch.setFileName(QString());
         return 2;
     }

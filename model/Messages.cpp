@@ -37,6 +37,10 @@ QString InfoText(int code) {
 
 void ShowErrorMessage(int code) { MessageBoxService().show(AppTitle, ErrorText(code), MsgIcon::Error); }
 
+void ShowErrorMessage(int code, const QString &detail) {
+    MessageBoxService().show(AppTitle, ErrorText(code) + QLatin1Char('\n') + detail, MsgIcon::Error);
+}
+
 void ShowInfoMessage(int code) {
     MessageBoxService().show(AppTitle, InfoText(code), MsgIcon::Information);
 }

@@ -11,6 +11,8 @@ QString ErrorText(int code);
 QString InfoText(int code);
 
 void ShowErrorMessage(int code);
+// The numbered box with a second line naming the file and the reason.
+void ShowErrorMessage(int code, const QString &detail);
 void ShowInfoMessage(int code);
 // A plain box: caption "Tarnwick", no icon, OK.
 void ShowPlainMessage(const QString &text);

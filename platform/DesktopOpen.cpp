@@ -1,5 +1,8 @@
 #include "platform/DesktopOpen.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,7 +39,7 @@ QString takeError(GError *error, const QString &fallback) {
 } // namespace
 
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
-                                QString *error) {
+                                QString *error, bool detached) {
     child->pid = -1;
     child->pidfd = -1;
     const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -69,10 +72,13 @@ bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, 
         GList *uris = g_list_append(nullptr, uri);
         // Not reaped by GLib: the exit status is ours to read, and no GLib child watch
         // competes with our own wait.
-        ok = g_desktop_app_info_launch_uris_as_manager(
+        const int devnull = detached ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+        ok = g_desktop_app_info_launch_uris_as_manager_with_fds(
             G_DESKTOP_APP_INFO(app), uris, nullptr,
             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), childSetup, &setup,
-            pidReported, &pid, &gerror);
+            pidReported, &pid, devnull, devnull, devnull, &gerror);
+        if (devnull >= 0)
+            ::close(devnull);
         g_list_free(uris);
         g_free(uri);
         if (ok && pid > 0)

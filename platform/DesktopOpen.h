@@ -9,6 +9,7 @@
 // the started process when one was started directly (not reaped yet: wait for it or hand
 // it to ReapInBackground); pid -1 when the application was reached another way, such as
 // D-Bus activation. False with the reason in *error when there is no default application
-// or the launch fails.
+// or the launch fails. detached: the application gets /dev/null for standard input,
+// output and error (nobody waits for it, so it must not hold our caller's pipes).
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
-                                QString *error);
+                                QString *error, bool detached = false);

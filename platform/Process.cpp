@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QVector>
@@ -34,6 +35,7 @@ struct SpawnPlan {
     int stderrFd = -1;
     sigset_t childMask;
     volatile int childErrno = 0; // set by the child when it cannot exec
+    volatile int failedInChdir = 0; // the working folder, not the program, was the problem
 };
 
 void applyPriority(ProcessPriority priority) {
@@ -90,6 +92,7 @@ int childMain(void *arg) {
     keepOnlyStandardFds();
     if (plan->workingDir && chdir(plan->workingDir) != 0) {
         plan->childErrno = errno ? errno : ENOENT;
+        plan->failedInChdir = 1;
         _exit(127);
     }
     applyPriority(plan->priority);
@@ -178,8 +181,14 @@ bool spawnWithPlan(SpawnPlan &plan, ChildProcess *child, QString *error) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (error)
-            *error = QString::fromLocal8Bit(strerror(plan.childErrno));
+        if (error) {
+            const QString reason = QString::fromLocal8Bit(strerror(plan.childErrno));
+            *error = plan.failedInChdir
+                         ? QStringLiteral("the working folder %1 cannot be entered: %2")
+                               .arg(QFile::decodeName(plan.workingDir), reason)
+                         : QStringLiteral("%1 could not be started: %2")
+                               .arg(QFile::decodeName(plan.path), reason);
+        }
         return false;
     }
     child->pid = pid;
@@ -228,7 +237,7 @@ bool IsExecutableFile(const QString &path) {
 }
 
 bool SpawnProgram(const QString &program, const QStringList &arguments, const QString &workingDir,
-                  ProcessPriority priority, ChildProcess *child, QString *error) {
+                  ProcessPriority priority, ChildProcess *child, QString *error, bool detached) {
     reapFinishedOrphans();
     if (program.isEmpty()) {
         if (error)
@@ -245,7 +254,15 @@ bool SpawnProgram(const QString &program, const QStringList &arguments, const QS
     plan.argv = args.argv.data();
     plan.workingDir = workingDir.isEmpty() ? nullptr : dir.constData();
     plan.priority = priority;
-    return spawnWithPlan(plan, child, error);
+    int devnull = -1;
+    if (detached) {
+        devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        plan.stdinFd = plan.stdoutFd = plan.stderrFd = devnull;
+    }
+    const bool ok = spawnWithPlan(plan, child, error);
+    if (devnull >= 0)
+        ::close(devnull);
+    return ok;
 }
 
 ChildProcess AdoptChild(int pid) {
@@ -286,6 +303,12 @@ void ReapInBackground(const ChildProcess &child) {
             ::close(child.pidfd);
         return;
     }
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered && QCoreApplication::instance()) {
+        // A program that outlives us would otherwise keep its notifier forever.
+        qAddPostRoutine(ForgetBackgroundChildren);
+        cleanupRegistered = true;
+    }
     Orphan orphan;
     orphan.child = child;
     if (child.pidfd >= 0) {
@@ -294,6 +317,44 @@ void ReapInBackground(const ChildProcess &child) {
                          [](QSocketDescriptor, QSocketNotifier::Type) { reapFinishedOrphans(); });
     }
     orphans().append(orphan);
+}
+
+void ForgetBackgroundChildren() {
+    auto &list = orphans();
+    for (Orphan &o : list) {
+        delete o.notifier;
+        if (o.child.pidfd >= 0)
+            ::close(o.child.pidfd);
+    }
+    list.clear();
+}
+
+bool EndChildGroup(const ChildProcess &child, int sig, int graceMs) {
+    if (child.pid <= 0)
+        return false;
+    int code = 0;
+    if (TryReapChild(child, &code))
+        return true;
+    ::kill(-child.pid, sig);
+    ::kill(child.pid, sig); // in case it left its group
+    for (int waited = 0; waited < graceMs; waited += 10) {
+        if (child.pidfd >= 0) {
+            pollfd p{child.pidfd, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        } else {
+            usleep(10000);
+        }
+        if (TryReapChild(child, &code))
+            return true;
+    }
+    ::kill(-child.pid, SIGKILL);
+    ::kill(child.pid, SIGKILL);
+    for (int waited = 0; waited < 1000; waited += 10) {
+        if (TryReapChild(child, &code))
+            return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 bool RunTool(const QString &program, const QStringList &arguments, const QByteArray &input,

@@ -28,8 +28,19 @@ bool IsExecutableFile(const QString &path);
 // 19 where that is refused); High at nice -10, RealTime at nice -20, each silently left at
 // the inherited level where raising is not allowed. A program that cannot be executed is
 // reported at once: false with the reason in *error, and no child remains.
+// detached: standard input, output and error become /dev/null. A program nobody waits
+// for must not hold our caller's pipes open (a script reading our output would wait
+// for it to end); a waited program keeps ours.
 bool SpawnProgram(const QString &program, const QStringList &arguments, const QString &workingDir,
-                  ProcessPriority priority, ChildProcess *child, QString *error);
+                  ProcessPriority priority, ChildProcess *child, QString *error,
+                  bool detached = false);
+
+// Sends sig to the child's process group (it leads one of its own), then, when it
+// has not ended within graceMs, SIGKILL; reaps it. True when it has ended.
+bool EndChildGroup(const ChildProcess &child, int sig, int graceMs);
+
+// Frees what the background reaper holds for children still running (at exit).
+void ForgetBackgroundChildren();
 
 // Wraps a child of ours started by other means (not reaped yet) with its pidfd.
 ChildProcess AdoptChild(int pid);

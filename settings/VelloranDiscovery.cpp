@@ -3,8 +3,10 @@
 #include "model/Globals.h"
 #include "model/Helpers.h"
 #include "model/Messages.h"
+#include "platform/RegistryFiles.h"
 #include "settings/RegistryUnit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -77,7 +79,21 @@ bool Reg_FindVelloran() {
     if (!recorded.isEmpty())
         VelloranVersion = recorded;
     if (!VelloranVersionAcceptable(VelloranVersion)) {
-        ShowPlainMessage(VelloranTooOldMessage);
+        // Say what was found and where it was looked for, so the user can mend it.
+        const QStringList folders = RegistryFolders();
+        bool anyFile = false;
+        for (const QString &folder : folders)
+            anyFile = anyFile || !QDir(folder).entryList({QStringLiteral("*.reg")}, QDir::Files).isEmpty();
+        QString found;
+        if (!anyFile)
+            found = QStringLiteral("No registry file was found");
+        else if (recorded.isEmpty())
+            found = QStringLiteral("No version of Velloran is recorded in the registry files");
+        else
+            found = QStringLiteral("The registry files record version %1").arg(recorded);
+        ShowPlainMessage(VelloranTooOldMessage + QLatin1Char('\n') + found +
+                         QStringLiteral(" (folders searched: ") + folders.join(QStringLiteral(", ")) +
+                         QLatin1Char(')'));
         return false;
     }
     VelloranDataDir = AddBackslash(Reg_GetSpecialFolder(5)) + QStringLiteral("VelloranData");

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -148,22 +149,68 @@ int TProgressForm::gaugeProgress() const {
 }
 
 void TProgressForm::setGaugeProgress(int progress) {
+    // The value is taken at once; only the painting waits for the next batch, so a run
+    // of many quick jobs does not repaint the window for every one of them.
+    const bool throttled = m_sinceFlush.isValid() && m_sinceFlush.elapsed() < MemoBatchMs;
+    if (throttled && m_gauge->updatesEnabled())
+        m_gauge->setUpdatesEnabled(false);
     m_gauge->setProgress(progress);
+    if (throttled)
+        scheduleFlush();
+    else
+        flushMemo();
+}
+
+QString TProgressForm::ShownLine(const QString &line) {
+    if (line.size() <= MaxShownLineLength)
+        return line;
+    return line.left(MaxShownLineLength) + QChar(0x2026);
 }
 
 void TProgressForm::addMemoLine(const QString &line) {
-    QString text = line;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_memo->appendPlainText(text);
+    if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))) {
+        QString text = line;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        for (const QString &part : text.split(QLatin1Char('\n')))
+            m_pendingLines.append(ShownLine(part));
+    } else {
+        m_pendingLines.append(ShownLine(line));
+    }
+    if (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= MemoBatchMs) {
+        flushMemo();
+        return;
+    }
+    scheduleFlush();
+}
+
+void TProgressForm::scheduleFlush() {
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QTimer::singleShot(int(std::max<qint64>(1, MemoBatchMs - m_sinceFlush.elapsed())), this,
+                       [this] { flushMemo(); });
+}
+
+void TProgressForm::flushMemo() {
+    m_flushScheduled = false;
+    m_sinceFlush.start();
+    if (!m_gauge->updatesEnabled())
+        m_gauge->setUpdatesEnabled(true); // repaints it once with its current value
+    if (m_pendingLines.isEmpty())
+        return;
+    m_memo->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    m_pendingLines.clear();
 }
 
 QStringList TProgressForm::memoLines() const {
+    const_cast<TProgressForm *>(this)->flushMemo();
     const QString text = m_memo->toPlainText();
     return text.isEmpty() && m_memo->document()->blockCount() <= 1 ? QStringList()
                                                                    : text.split(QLatin1Char('\n'));
 }
 
 void TProgressForm::setButtonCaption(const QString &caption) {
+    flushMemo(); // the run's end shows at once
     m_button->setText(caption);
 }
 
@@ -172,6 +219,7 @@ void TProgressForm::raiseTopmost() {
 }
 
 void TProgressForm::hideWindow() {
+    flushMemo();
     hide();
 }
 
@@ -200,6 +248,7 @@ QMargins TProgressForm::frameMargins() const {
 void TProgressForm::FormShow() {
     TraceStep(QStringLiteral("ProgressForm.FormShow"));
     m_button->setText(QStringLiteral("Cancel"));
+    m_pendingLines.clear();
     m_memo->clear();
     // The height first, so that a centred window is centred with the size it shows.
     setOuterHeight(Config.ShowMess ? HeightWithMessages : HeightGaugeOnly);

@@ -2,7 +2,9 @@
 
 #include "execution/ProgressView.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 class QFrame;
@@ -38,6 +40,17 @@ public:
 
     void button_cancelClick();
 
+    // The list shows at most this many characters of one line (then "…"); laying out
+    // a longer one costs time that grows with the square of its length. The log keeps
+    // every line whole.
+    static constexpr int MaxShownLineLength = 4000;
+    // Lines reach the list in batches, at most this often, so that a run of many short
+    // jobs spends its time on the jobs and not on laying out the list.
+    static constexpr int MemoBatchMs = 50;
+    // Puts the lines still waiting into the list, and the gauge's value on screen, now.
+    void flushMemo();
+    static QString ShownLine(const QString &line);
+
     // The shading pictures beside and under the gauge (24-bit, soft shadows).
     enum ShadingPiece { ShadeLeft, ShadeRight, ShadeBottom };
     static QImage ShadingPicture(ShadingPiece piece);
@@ -51,6 +64,7 @@ protected:
 
 private:
     void FormShow();
+    void scheduleFlush();
     void setOuterHeight(int height);
     QMargins frameMargins() const;
     void layoutPanels();
@@ -64,6 +78,9 @@ private:
     QPushButton *m_button = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QImage m_pictures[3];
+    QStringList m_pendingLines;
+    bool m_flushScheduled = false;
+    QElapsedTimer m_sinceFlush;
 };
 
 // Makes the program's progress window the one CreateProgressForm answers: made on first

@@ -1,17 +1,33 @@
-// Whole runs through the real program on the offscreen platform:
-//  - 100 waited /bin/true jobs, against a shell script that runs /bin/true 100
-//    times and appends a timestamped line to a log after each (goal: within 1.5x);
-//  - start-up until the log holds "Batch Job Commenced" (goal: under 150 ms).
+// Whole `tarnwick -execute` processes against the program a user would otherwise use,
+// measured in the same run, medians of several rounds:
+//  - a copy of a 10,000-file tree (Copy src/* to a new folder) against `cp -r`
+//    (goal: <= 1.3x without a display, <= 1.5x with the window shown);
+//  - 100 waited /bin/true jobs against a shell script that runs /bin/true 100 times and
+//    appends a line to a log with printf after each (goal: <= 1.2x / <= 1.5x);
+//  - a batch of one remark against a bare QGuiApplication that starts and quits
+//    (goal: <= 2x, without a display);
+//  - 100,000 remarks against the same batch at 10,000 (goal: ratio 10 +- 2, peak
+//    memory under 64 MiB, without a display).
+// "Without a display" is the offscreen platform; "with the window" needs DISPLAY (an X
+// server such as Xvfb) and is skipped without one.
+// Usage: bench_runner [rounds (default 5)]
 #include "common/Median.h"
-#include <QCoreApplication>
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
-#include <algorithm>
+#include <QTimer>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -23,27 +39,66 @@ void write(const QString &path, const QByteArray &bytes) {
     f.write(bytes);
 }
 
-QByteArray batchOf(int jobs) {
+struct Result {
+    double ms = 0;
+    double cpuMs = 0; // user + system time of the process and the children it waited for
+    double peakMiB = 0;
+    int status = -1;
+};
+
+// Runs a program to its end with the given environment; wall time and peak memory.
+Result runOnce(const QString &program, const QStringList &args, const QStringList &env) {
+    std::vector<QByteArray> store;
+    std::vector<char *> argv, envp;
+    store.push_back(QFile::encodeName(program));
+    for (const QString &a : args)
+        store.push_back(a.toLocal8Bit());
+    const size_t nargs = store.size();
+    for (const QString &e : env)
+        store.push_back(e.toLocal8Bit());
+    for (size_t i = 0; i < store.size(); ++i)
+        (i < nargs ? argv : envp).push_back(store[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    Result r;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return r;
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.peakMiB = u.ru_maxrss / 1024.0;
+    r.cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+QByteArray job(const QByteArray &line1, const QByteArray &param, const QByteArray &wait) {
+    return line1 + "\r\n\r\n" + param + "\r\n0\r\n\r\n\r\n" + wait + "\r\nNormal\r\n";
+}
+
+QByteArray remarks(int n) {
     QByteArray b = "Tarnwick 3.0\r\n";
-    for (int i = 0; i < jobs; ++i)
-        b += "/bin/true\r\n\r\n\r\n0\r\n\r\n\r\nX\r\nNormal\r\n";
+    for (int i = 0; i < n; ++i)
+        b += job("Remark", "remark " + QByteArray::number(i), "");
     return b;
 }
 
-QString logWithCommenced(const QString &logDir) {
-    const QStringList logs = QDir(logDir).entryList({"*.txt"}, QDir::Files);
-    for (const QString &l : logs) {
-        QFile f(logDir + l);
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Batch Job Commenced"))
-            return l;
-    }
-    return QString();
-}
+struct Figures {
+    double tw = 0, peer = 0, twPeak = 0, twCpu = 0, peerCpu = 0;
+};
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--bare-gui") == 0) {
+        QGuiApplication app(argc, argv);
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
     const QString home = dir.filePath("home");
     QDir().mkpath(home + "/Documents");
@@ -58,70 +113,120 @@ int main(int argc, char **argv) {
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
            "{7A1D3E52-0C9B-4F6E-B2A8-5D4E61C3F907}]\r\n\"InstallLocation\"=\"" +
            companion.toUtf8() + "\"\r\n"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("TARNWICK_REGISTRY_DIR", dir.filePath("registry"));
     const QString logDir = home + "/Documents/TarnwickData/LogFiles/";
 
-    const QString batch100 = dir.filePath("hundred.twk");
-    write(batch100, batchOf(100));
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    const QString display = base.value("DISPLAY");
+    base.remove("DISPLAY");
+    base.remove("WAYLAND_DISPLAY");
+    base.remove("QT_QPA_PLATFORM");
+    base.insert("HOME", home);
+    base.insert("XDG_CONFIG_HOME", home + "/.config");
+    base.insert("XDG_RUNTIME_DIR", dir.path());
+    base.insert("TARNWICK_REGISTRY_DIR", dir.filePath("registry"));
+    QProcessEnvironment headless = base;
+    headless.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment windowed = base;
+    windowed.insert("DISPLAY", display);
+    windowed.insert("QT_QPA_PLATFORM", "xcb");
+
+    // The tree: 100 folders of 100 small files.
+    const QString src = dir.filePath("src");
+    for (int d = 0; d < 100; ++d)
+        for (int f = 0; f < 100; ++f)
+            write(QString("%1/d%2/f%3.txt").arg(src).arg(d).arg(f), QByteArray(200, 'x'));
+    const QString dst = dir.filePath("dst");
+    const QString copyBatch = dir.filePath("copy.twk");
+    write(copyBatch, "Tarnwick 3.0\r\n" + job("Copy " + src.toUtf8() + "/*", dst.toUtf8() + "/", ""));
+
+    const QString trueBatch = dir.filePath("hundred.twk");
+    QByteArray t = "Tarnwick 3.0\r\n";
+    for (int i = 0; i < 100; ++i)
+        t += job("/bin/true", "", "X");
+    write(trueBatch, t);
     const QString script = dir.filePath("hundred.sh");
     write(script, "#!/bin/sh\nlog=\"$1\"\n: > \"$log\"\ni=0\nwhile [ $i -lt 100 ]; do\n"
-                  "  /bin/true\n  echo \"$(date '+%x %X'): Running /bin/true...\" >> \"$log\"\n"
+                  "  /bin/true\n  printf '%s: Running /bin/true...\\n' \"$i\" >> \"$log\"\n"
                   "  i=$((i+1))\ndone\n");
     const QString one = dir.filePath("one.twk");
-    write(one, "Tarnwick 3.0\r\nRemark\r\n\r\nhello\r\n\r\n\r\n\r\n\r\n0\r\n");
+    write(one, remarks(1));
+    const QString small = dir.filePath("r10k.twk");
+    write(small, remarks(10000));
+    const QString large = dir.filePath("r100k.twk");
+    write(large, remarks(100000));
 
-    auto runOnce = [&](const QString &program, const QStringList &args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer t;
-        t.start();
-        p.start(program, args);
-        p.waitForFinished(120000);
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            std::fprintf(stderr, "%s ended with status %d\n", qPrintable(program), p.exitCode());
-        return ms;
+    const QString tw = TARNWICK_BINARY;
+    auto clean = [&] {
+        QDir(dst).removeRecursively();
+        QDir(logDir).removeRecursively();
+    };
+    bool failed = false;
+    auto measure = [&](const QProcessEnvironment &env, const QStringList &twArgs, const QString &peer,
+                       const QStringList &peerArgs, int n) {
+        std::vector<double> a, b, peak, ac, bc;
+        for (int i = 0; i < n; ++i) {
+            clean();
+            const Result r = runOnce(tw, twArgs, env.toStringList());
+            if (r.status != 0) {
+                std::fprintf(stderr, "tarnwick %s ended with status %d\n", qPrintable(twArgs.join(' ')),
+                             r.status);
+                failed = true;
+            }
+            a.push_back(r.ms);
+            ac.push_back(r.cpuMs);
+            peak.push_back(r.peakMiB);
+            clean();
+            const Result p = runOnce(peer, peerArgs, env.toStringList());
+            b.push_back(p.ms);
+            bc.push_back(p.cpuMs);
+        }
+        return Figures{median(a), median(b), median(peak), median(ac), median(bc)};
     };
 
-    std::vector<double> tw, sh;
-    for (int i = 0; i < 7; ++i) {
-        tw.push_back(runOnce(TARNWICK_BINARY, {"-execute", batch100}));
-        sh.push_back(runOnce("/bin/sh", {script, dir.filePath("script.log")}));
-    }
+    auto report = [](const char *what, const Figures &f, const char *peer, double goal) {
+        const double ratio = f.tw / f.peer;
+        std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f (goal <= %.1f)%s\n", what, f.tw, peer,
+                    f.peer, ratio, goal, ratio <= goal ? "" : "  MISSED");
+        // On a busy machine the wall time is mostly waiting for a processor; the CPU
+        // time shows what each side really spent.
+        std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU; ratio %5.2f\n", "", f.twCpu, peer, f.peerCpu,
+                    f.peerCpu > 0 ? f.twCpu / f.peerCpu : 0.0);
+        return ratio <= goal;
+    };
 
-    std::vector<double> startup;
-    for (int i = 0; i < 11; ++i) {
-        QDir(logDir).removeRecursively();
-        QProcess p;
-        p.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        p.start(TARNWICK_BINARY, {"-execute", one});
-        double ms = -1;
-        while (t.elapsed() < 10000) {
-            if (!logWithCommenced(logDir).isEmpty()) {
-                ms = t.nsecsElapsed() / 1e6;
-                break;
-            }
-            QThread::usleep(500);
-        }
-        p.waitForFinished(10000);
-        startup.push_back(ms < 0 ? 1e9 : ms);
-    }
+    bool ok = true;
+    std::printf("whole tarnwick -execute runs against their peers, medians of %d rounds\n", rounds);
+    std::printf("without a display (offscreen platform):\n");
+    ok &= report("copy of a 10,000-file tree:",
+                 measure(headless, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:", 1.3);
+    ok &= report("100 waited /bin/true jobs:",
+                 measure(headless, {"-execute", trueBatch}, "/bin/sh", {script, dir.filePath("s.log")}, rounds),
+                 "shell script:", 1.2);
+    ok &= report("a batch of one remark:",
+                 measure(headless, {"-execute", one}, QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
+                         {"--bare-gui"}, rounds),
+                 "bare QGuiApplication:", 2.0);
+    const Figures f10 = measure(headless, {"-execute", small}, "/bin/true", {}, rounds);
+    const Figures f100 = measure(headless, {"-execute", large}, "/bin/true", {}, std::max(1, rounds / 2));
+    const double scale = f100.tw / f10.tw;
+    std::printf("  100,000 remarks: %.1f ms, peak %.1f MiB; 10,000 remarks: %.1f ms, peak %.1f MiB; "
+                "ratio %.2f (goal 10 +- 2), peak goal < 64 MiB%s\n",
+                f100.tw, f100.twPeak, f10.tw, f10.twPeak, scale,
+                (scale >= 8 && scale <= 12 && f100.twPeak < 64) ? "" : "  MISSED");
+    ok &= scale >= 8 && scale <= 12 && f100.twPeak < 64;
 
-    const double t = median(tw), s = median(sh), st = median(startup);
-    std::printf("batch runs through the real program, offscreen (medians)\n");
-    std::printf("  100 waited /bin/true jobs: %.1f ms; shell script: %.1f ms; ratio %.2f (goal <= 1.5)\n",
-                t, s, t / s);
-    std::printf("  start-up to \"Batch Job Commenced\": %.1f ms (goal < 150 ms, %.2f of goal)\n", st,
-                st / 150.0);
-    return (t / s <= 1.5 && st < 150.0) ? 0 : 1;
+    if (display.isEmpty()) {
+        std::printf("with the window: skipped, DISPLAY is not set\n");
+    } else {
+        std::printf("with the window shown (DISPLAY %s):\n", qPrintable(display));
+        ok &= report("copy of a 10,000-file tree:",
+                     measure(windowed, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:",
+                     1.5);
+        ok &= report("100 waited /bin/true jobs:",
+                     measure(windowed, {"-execute", trueBatch}, "/bin/sh", {script, dir.filePath("s.log")}, rounds),
+                     "shell script:", 1.5);
+    }
+    if (failed)
+        std::printf("some runs did not succeed (see standard error)\n");
+    return ok && !failed ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QElapsedTimer>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -155,6 +156,126 @@ private slots:
         const QStringList msgs = logMessages(logDir() + logsOf("failing").value(0));
         QVERIFY(msgs.contains("Rename error!"));
         QVERIFY(msgs.contains("Passing Remark still runs..."));
+        // One line for cron mail and journals: the batch, the count, the log.
+        QCOMPARE(r.err, "Tarnwick: batch " + file + ": 1 job failed; log: " + logDir() +
+                            logsOf("failing").value(0) + "\n");
+    }
+
+    // A clean run on no display writes nothing to standard error, even where the
+    // surroundings are thin (no XDG_RUNTIME_DIR, as from cron or env -i).
+    void cleanRunIsSilent() {
+        const QString file = m_dir.filePath("silent.twk");
+        write(file, batch({{"Remark", "", "quiet", "0"}, {"/bin/true", "", "", "Normal", "X"}}));
+        QProcessEnvironment env = m_env;
+        env.remove("XDG_RUNTIME_DIR");
+        const TarnwickRun r = RunTarnwick({"-execute", file}, env);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QString());
+    }
+
+    // A program started without Wait must not hold the output of whoever reads ours.
+    void unwaitedProgramReleasesOutput() {
+        const QString pidFile = m_dir.filePath("unwaited.pid");
+        const QString file = m_dir.filePath("unwaited.twk");
+        write(file, batch({{"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", ""},
+                           {"Remark", "", "after", "0"}}));
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        QElapsedTimer t;
+        t.start();
+        p.start("/bin/sh", {"-c", "out=$(\"$0\" -execute \"$1\" 2>&1); echo \"[$out]\"", TarnwickBinary(), file});
+        const bool ended = p.waitForFinished(30000);
+        const qint64 took = t.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 5000);
+        const int pid = read(pidFile).trimmed().toInt();
+        if (pid > 1)
+            ::kill(pid, SIGKILL);
+        QVERIFY(ended);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("[]\n"));
+        QVERIFY2(took < 20000, qPrintable(QString("held for %1 ms").arg(took)));
+    }
+
+    // A terminated run cancels, ends the program it waits for, keeps its summary and
+    // reports the signal the way a shell does.
+    void signalEndsRun_data() {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    }
+    void signalEndsRun() {
+        QFETCH(int, sig);
+        QFETCH(int, status);
+        const QString stem = QString("signalled%1").arg(sig);
+        const QString pidFile = m_dir.filePath(stem + ".pid");
+        const QString file = m_dir.filePath(stem + ".twk");
+        write(file, batch({{"Remark", "", "before", "0"},
+                           {"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", "X"},
+                           {"Remark", "", "never", "0"}}));
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(TarnwickBinary(), {"-execute", file});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile) && !read(pidFile).trimmed().isEmpty(), 10000);
+        const int sleeper = read(pidFile).trimmed().toInt();
+        QVERIFY(sleeper > 1);
+        ::kill(pid_t(p.processId()), sig);
+        const bool ended = p.waitForFinished(15000);
+        const bool sleeperGone = ::kill(sleeper, 0) != 0;
+        if (!sleeperGone)
+            ::kill(sleeper, SIGKILL);
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY(sleeperGone);
+        const QStringList msgs = logMessages(logDir() + logsOf(stem).value(0));
+        QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
+        QVERIFY(!msgs.contains("Passing Remark never..."));
+        QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
+    }
+
+    // The fixed text stays; a second line names the file and the real reason.
+    void batchFileProblems_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("status");
+        const QString missing = m_dir.filePath("no-such.twk");
+        const QString folder = m_dir.filePath("a-folder.twk");
+        QDir().mkpath(folder);
+        const QString tooLong = m_dir.filePath(QString(300, 'n') + ".twk");
+        const QString notBatch = m_dir.filePath("not-a-batch.twk");
+        QTest::newRow("missing") << missing << QByteArray() << QStringList{"-execute", missing}
+                                 << "Batchfile not found!\n" + missing + ": No such file or directory" << 2;
+        QTest::newRow("folder") << folder << QByteArray() << QStringList{"-execute", folder}
+                                << "Batchfile not found!\n" + folder + ": it is a folder" << 2;
+        QTest::newRow("name too long") << tooLong << QByteArray() << QStringList{"-execute", tooLong}
+                                       << "Batchfile not found!\n" + tooLong + ": File name too long" << 2;
+        QTest::newRow("not a batch file")
+            << notBatch << QByteArray("just text\r\n") << QStringList{"-execute", notBatch}
+            << "Load Error - this is not a Tarnwick file!\n" + notBatch +
+                   ": its first line does not begin with \"Tarnwick\"" << 2;
+    }
+    void batchFileProblems() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        QFETCH(int, status);
+        if (!content.isEmpty())
+            write(name, content);
+        const TarnwickRun r = RunTarnwick(args, m_env);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, status);
+        QVERIFY2(r.err.contains("Tarnwick: " + expected), qPrintable(r.err));
     }
 
     void unwritableLogIsReported() {

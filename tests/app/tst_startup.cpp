@@ -201,7 +201,7 @@ private slots:
         outcome.cancelled = cancelled;
         outcome.logFailed = logFailed;
         outcome.finished = loaded && !cancelled && !logFailed;
-        outcome.logFile = log;
+        outcome.logPath = log;
         const FailureNotice notice = FailureNoticeFor(outcome, "/b/night.ly.twk");
         QCOMPARE(notice.wanted, !summary.isEmpty());
         QCOMPARE(notice.summary, summary);

@@ -226,20 +226,32 @@ private slots:
         QCOMPARE(statuses(), (QStringList{first + name + "...", "Process not found or access denied!"}));
     }
 
+    // The fixed texts stay; the line after them says what happened.
     void runJob_data() {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("workingDir");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("exits 3 is still success") << "/bin/sh" << true;
-        QTest::newRow("missing program") << "/no/such/program" << false;
-        QTest::newRow("empty name") << "" << false;
+        QTest::addColumn<QString>("after");
+        QTest::newRow("exits 3 is still success") << "/bin/sh" << "" << true
+                                                  << "/bin/sh ended with exit code 3";
+        QTest::newRow("missing program") << "/no/such/program" << "" << false
+                                         << "/no/such/program does not exist";
+        QTest::newRow("empty name") << "" << "" << false << "No program or document was given";
+        QTest::newRow("missing working folder") << "/bin/sh" << "/no/such/folder" << false
+                                                << "The working folder /no/such/folder does not exist";
     }
     void runJob() {
         QFETCH(QString, file);
+        QFETCH(QString, workingDir);
         QFETCH(bool, ok);
-        QCOMPARE(dispatch(TJobCommand::Run, file, "-c \"exit 3\"", m_dir->path()), ok);
-        QCOMPARE(statuses().first(), "Running " + file + "...");
+        QFETCH(QString, after);
+        QCOMPARE(dispatch(TJobCommand::Run, file, "-c \"exit 3\"",
+                          workingDir.isEmpty() ? m_dir->path() : workingDir), ok);
+        QStringList expected{"Running " + file + "..."};
         if (!ok)
-            QCOMPARE(statuses().last(), QString("Run Error!"));
+            expected << "Run Error!";
+        expected << after;
+        QCOMPARE(statuses(), expected);
     }
 
     // The four status forms, and the companion's arguments as it received them.
@@ -273,7 +285,7 @@ private slots:
         Config.VelloranExeLocation = exe;
         QVERIFY(io_launchitem(TJobCommand::RunVelloran, "Velloran", "Set by Velloran", scenario,
                               NormalPriority, false, false, true, instance));
-        QCOMPARE(statuses(), QStringList{QString(status).replace("@E", exe)});
+        QCOMPARE(statuses(), (QStringList{QString(status).replace("@E", exe), exe + " ended with exit code 0"}));
         QCOMPARE(readAll(record).trimmed(), args);
     }
 

@@ -61,6 +61,9 @@ private slots:
         sleepHelper = copyHelper("tw_helper_sleep");
         QVERIFY2(QFile::exists(exitHelper), qPrintable(exitHelper));
         QVERIFY(!sleepHelper.isEmpty());
+        // Before the first document lookup: the desktop's application list is read once
+        // and only noticed to change later, from the event loop.
+        installFakeDefaultApplication();
     }
     void init() {
         BatchCancelled = false;
@@ -111,34 +114,88 @@ private slots:
         QCOMPARE(processState(reportedPid(readReport(outFile))), char(0));
     }
 
+    // Nothing starts, and the report says why in words a user can act on.
     void notStarted_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("workingDir");
+        QTest::addColumn<QString>("reason");
         const QString garbage = testTmp() + "/not-a-program";
         QFile f(garbage);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\x01\x02\x03 no interpreter here");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QTest::newRow("empty name") << ""
-                                    << "";
-        QTest::newRow("blanks only") << "   "
-                                     << "";
-        QTest::newRow("missing path") << testTmp() + "/no/such/program"
-                                      << "";
-        QTest::newRow("missing on PATH") << uniqueName("tw-no-such-program-") << "";
-        QTest::newRow("arguments typed into the name") << builtHelper("tw_helper_exit") + " 3"
-                                                       << "";
-        QTest::newRow("exec error") << garbage << "";
+        // A program someone forgot to mark executable: no application opens it either.
+        const QString unmarked = testTmp() + "/unmarked-tool";
+        QVERIFY(QFile::copy(exitHelper, unmarked));
+        QFile::setPermissions(unmarked, QFile::ReadOwner | QFile::WriteOwner);
+        const QString missingOnPath = uniqueName("tw-no-such-program-");
+        QTest::newRow("empty name") << "" << "" << "No program or document was given";
+        QTest::newRow("blanks only") << "   " << "" << "No program or document was given";
+        QTest::newRow("missing path") << testTmp() + "/no/such/program" << ""
+                                      << testTmp() + "/no/such/program does not exist";
+        QTest::newRow("missing on PATH") << missingOnPath << ""
+                                         << "No program " + missingOnPath + " was found in the PATH folders";
+        QTest::newRow("arguments typed into the name")
+            << exitHelper + " 3" << "" << "(arguments belong in the parameter field)";
+        QTest::newRow("exec error") << garbage << "" << garbage + " could not be started: Exec format error";
+        QTest::newRow("not executable") << unmarked << "" << unmarked + " is not executable";
         QTest::newRow("missing working folder")
-            << builtHelper("tw_helper_exit") << testTmp() + "/no/such/folder";
+            << exitHelper << testTmp() + "/no/such/folder"
+            << "The working folder " + testTmp() + "/no/such/folder does not exist";
     }
     void notStarted() {
         QFETCH(QString, fileName);
         QFETCH(QString, workingDir);
-        QCOMPARE(io_RunFile(fileName, workingDir, "", "Normal", false, false, true), -1);
-        QCOMPARE(io_RunFile(fileName, workingDir, "", "Normal", false, false, false), -1);
+        QFETCH(QString, reason);
+        for (bool wait : {true, false}) {
+            QCOMPARE(io_RunFile(fileName, workingDir, "", "Normal", false, false, wait), -1);
+            const QString failure = LastRunFileReport().failure;
+            QVERIFY2(failure.contains(reason), qPrintable(failure));
+            QVERIFY(!LastRunFileReport().ended);
+        }
         QVERIFY(!QFile::exists(outFile)); // nothing ran
+    }
+
+    // A program nobody waits for gets /dev/null, so a script reading Tarnwick's output
+    // is not held until that program ends; a waited one shares Tarnwick's streams.
+    void standardStreams_data() {
+        QTest::addColumn<bool>("wait");
+        QTest::newRow("waited keeps ours") << true;
+        QTest::newRow("not waited gets /dev/null") << false;
+    }
+    void standardStreams() {
+        QFETCH(bool, wait);
+        const QString listing = testTmp() + "/" + uniqueName("streams-");
+        const int code = io_RunFile("/bin/sh", "",
+                                    "-c \"a=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); printf '%s\\n' $a > '" +
+                                        listing + ".part'; mv '" + listing + ".part' '" + listing + "'\"",
+                                    "Normal", false, false, wait);
+        QCOMPARE(code, wait ? 0 : 259);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listing), 5000);
+        QFile f(listing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList targets = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(targets.size(), 3);
+        auto own = [](int fd) {
+            char buf[4096];
+            const ssize_t n = ::readlink(qPrintable(QString("/proc/self/fd/%1").arg(fd)), buf, sizeof buf);
+            return n > 0 ? QString::fromLocal8Bit(buf, int(n)) : QString();
+        };
+        for (int fd = 0; fd < 3; ++fd) {
+            if (wait)
+                QCOMPARE(targets[fd], own(fd));
+            else
+                QCOMPARE(targets[fd], QString("/dev/null"));
+        }
+    }
+
+    // A waited program's end is reported with its code, whatever the code.
+    void endReported() {
+        QCOMPARE(io_RunFile("/bin/sh", "", "-c \"exit 3\"", "Normal", false, false, true), 3);
+        QVERIFY(LastRunFileReport().ended);
+        QCOMPARE(LastRunFileReport().exitCode, 3);
+        QVERIFY(LastRunFileReport().failure.isEmpty());
     }
 
     // The child belongs to the user: it outlives the process that started it.
@@ -304,8 +361,8 @@ private slots:
         const QString folder = testTmp() + "/" + uniqueName("docwork-");
         QDir().mkpath(folder);
         qputenv("TW_HELPER_EXIT", "7");
-        QCOMPARE(io_RunFile(doc, folder, "--not-for-documents", "High", false, false, wait),
-                 expected);
+        const int code = io_RunFile(doc, folder, "--not-for-documents", "High", false, false, wait);
+        QVERIFY2(code == expected, qPrintable(QString("%1: %2").arg(code).arg(LastRunFileReport().failure)));
         const QStringList report = readReport(outFile);
         QVERIFY(report.size() >= 4);
         QCOMPARE(report[1], folder);
@@ -315,13 +372,17 @@ private slots:
     void documentFailures_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("missing document") << "/no/such/notes.txt" << QByteArray();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing document") << "/no/such/notes.txt" << QByteArray()
+                                          << "/no/such/notes.txt does not exist";
         QTest::newRow("no default application")
-            << testTmp() + "/blob.twbin" << QByteArray("\x7f\x01\x02\x00\xff", 5);
+            << testTmp() + "/blob.twbin" << QByteArray("\x7f\x01\x02\x00\xff", 5)
+            << "No application is set to open files of type";
     }
     void documentFailures() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         installFakeDefaultApplication();
         if (!content.isEmpty()) {
             QFile f(fileName);
@@ -329,6 +390,7 @@ private slots:
             f.write(content);
         }
         QCOMPARE(io_RunFile(fileName, "", "", "Normal", false, false, true), -1);
+        QVERIFY2(LastRunFileReport().failure.contains(reason), qPrintable(LastRunFileReport().failure));
         QVERIFY(!QFile::exists(outFile));
     }
 

@@ -186,7 +186,15 @@ private slots:
         QVERIFY(!fake.form.messages().contains("Passing Remark second..."));
         QVERIFY(fake.form.messages().contains("Please check the Velloran log files for the results of Velloran jobs."));
         QVERIFY(!o.finished);
+        QVERIFY(o.cancelled);
         QCOMPARE(fake.form.gauge, 0); // a cancelled job does not step the gauge
+        // The log tells a cancelled run from a finished one, before its summary.
+        const QStringList log = logMessages(onlyLog());
+        const int at = int(log.indexOf("Batch cancelled."));
+        QVERIFY2(at > 0, qPrintable(log.join('\n')));
+        QCOMPARE(log.at(at + 1), QString());
+        QVERIFY(log.at(at + 2).startsWith("Batch completed in "));
+        QCOMPARE(o.logPath, onlyLog());
     }
 
     // Whether the window closes by itself at the end of a run.
@@ -223,22 +231,47 @@ private slots:
         }
         const RunOutcome o = Execute(b, path, false);
         QCOMPARE(o.allSucceeded, !jobFails);
+        QCOMPARE(o.failedJobs, jobFails ? 1 : 0);
+        QVERIFY(!o.cancelled);
+        QVERIFY(!fake.form.messages().contains("Batch cancelled."));
         QCOMPARE(fake.form.closes == 1, closes);
         QCOMPARE(fake.form.button, QString("Close"));
     }
 
-    void withoutProgressNoWindowButStillLogs() {
+    // Progress switched off, or a run without the editor on no display: no window is
+    // made or fed, and there is no closing pause, but the log has every line.
+    void withoutWindowStillLogs_data() {
+        QTest::addColumn<bool>("showProgress");
+        QTest::addColumn<bool>("withoutWindow");
+        QTest::newRow("ShowProgress off") << false << false;
+        QTest::newRow("no display") << true << true;
+    }
+    void withoutWindowStillLogs() {
+        QFETCH(bool, showProgress);
+        QFETCH(bool, withoutWindow);
+        FakeProgress form;
         int made = 0;
         ResetProgressForm();
-        SetProgressFormFactory([&]() -> IProgressView * { ++made; return nullptr; });
-        Config.ShowProgress = false;
+        SetProgressFormFactory([&]() -> IProgressView * { ++made; return &form; });
+        Config.ShowProgress = showProgress;
+        Config.ShowMess = true;
+        SetRunWithoutWindow(withoutWindow);
         TBatch b;
         b.appendJob(remark("quiet"));
-        Execute(b, QString(), false);
+        b.setFileName(m_dir->path() + "/quiet.twk");
+        QVERIFY(SaveBatchFile(b));
+        const uint32_t start = TickCount();
+        const RunOutcome o = Execute(b, b.fileName(), false);
+        const uint32_t took = TickCount() - start;
+        SetRunWithoutWindow(false);
+        SetProgressFormFactory(nullptr);
+        ResetProgressForm();
+        QVERIFY(o.finished && o.allSucceeded);
         QCOMPARE(made, 0);
+        QVERIFY(form.memo.isEmpty());
+        QVERIFY2(took < 300, "the closing pause was kept");
         QVERIFY(logMessages(onlyLog()).contains("Passing Remark quiet..."));
         QCOMPARE(Config.Count, 1);
-        SetProgressFormFactory(nullptr);
     }
 
     void unloadableFileRunsNothing() {
@@ -247,7 +280,8 @@ private slots:
         TBatch b;
         const RunOutcome o = Execute(b, m_dir->path() + "/missing.twk", false);
         QVERIFY(!o.loaded);
-        QCOMPARE(boxes.texts(), QStringList{"Load Error - file probably in use!"});
+        QCOMPARE(boxes.texts(), QStringList{"Load Error - file probably in use!\n" + m_dir->path() +
+                                            "/missing.twk: No such file or directory"});
         QCOMPARE(Config.Count, 0);
         QCOMPARE(fake.form.shows, 0);
         QVERIFY(QDir(LogDir).entryList(QDir::Files).isEmpty());

@@ -108,7 +108,8 @@ private slots:
         b.setTaskName("old task");
         QCOMPARE(load(b, crlf(QStringList{header} + record("/bin/true"))), error);
         if (error) {
-            QCOMPARE(rec.texts(), QStringList{ErrorText(error)});
+            QCOMPARE(rec.texts().value(0).section('\n', 0, 0), ErrorText(error));
+            QVERIFY(rec.texts().value(0).section('\n', 1).endsWith(": its first line does not begin with \"Tarnwick\""));
             QCOMPARE(rec.boxes[0].caption, QString("Tarnwick"));
             QCOMPARE(rec.boxes[0].icon, MsgIcon::Error);
             QVERIFY(b.fileName().isEmpty());
@@ -118,17 +119,20 @@ private slots:
         }
     }
 
+    // The numbered box keeps its text; a second line names the file and the reason.
     void failedLoadKeepsBatch_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("error");
-        QTest::newRow("missing") << "missing" << 1;
-        QTest::newRow("folder") << "folder" << 1;
-        QTest::newRow("empty file") << "empty" << 2;
-        QTest::newRow("not a batch") << "foreign" << 2;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << 1 << "No such file or directory";
+        QTest::newRow("folder") << "folder" << 1 << "it is a folder";
+        QTest::newRow("empty file") << "empty" << 2 << "the file is empty";
+        QTest::newRow("not a batch") << "foreign" << 2 << "its first line does not begin with \"Tarnwick\"";
     }
     void failedLoadKeepsBatch() {
         QFETCH(QString, kind);
         QFETCH(int, error);
+        QFETCH(QString, reason);
         QString p = path("target-" + kind);
         if (kind == "folder")
             QVERIFY(QDir().mkpath(p));
@@ -142,7 +146,7 @@ private slots:
         b.setModified(true);
         b.setFileName(p);
         QCOMPARE(LoadBatchFile(b), error);
-        QCOMPARE(rec.texts(), QStringList{ErrorText(error)});
+        QCOMPARE(rec.texts(), QStringList{ErrorText(error) + "\n" + p + ": " + reason});
         QVERIFY(b.fileName().isEmpty());
         QCOMPARE(b.count(), 1);
         QVERIFY(b.modified());

@@ -86,10 +86,15 @@ private slots:
         setter.start(QCoreApplication::applicationFilePath(), {"--set-clipboard", text});
         QVERIFY(setter.waitForFinished(10000));
         QCOMPARE(setter.exitCode(), 0);
-        QProcess reader;
-        reader.start(xclip, {"-o", "-selection", "clipboard"});
-        QVERIFY(reader.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()), text);
+        // xclip's background copy claims the selection a moment after the setter has
+        // returned; on a busy machine a reader can still find the previous owner.
+        auto read = [&xclip] {
+            QProcess reader;
+            reader.start(xclip, {"-o", "-selection", "clipboard"});
+            reader.waitForFinished(10000);
+            return QString::fromUtf8(reader.readAllStandardOutput());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(read(), text, 5000);
     }
 
     void workObjectLifetime() {

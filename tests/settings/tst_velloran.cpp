@@ -5,6 +5,8 @@
 #include "settings/VelloranDiscovery.h"
 
 #include <QTemporaryDir>
+#include "platform/RegistryFiles.h"
+
 #include <QtTest>
 
 class TestVelloran : public QObject {
@@ -83,19 +85,23 @@ private slots:
         QCOMPARE(VelloranVersionAcceptable(version), passes);
     }
 
+    // The fixed text, then what was found and where it was looked for.
     void failedCheckShowsTheMessageAndLeavesTheRestUnset_data() {
         QTest::addColumn<QString>("version");
-        QTest::newRow("too old") << "2.60.70";
-        QTest::newRow("never run") << QString();
-        QTest::newRow("empty text") << "";
+        QTest::addColumn<QString>("found");
+        QTest::newRow("too old") << "2.60.70" << "The registry files record version 2.60.70";
+        QTest::newRow("never run") << QString() << "No version of Velloran is recorded in the registry files";
+        QTest::newRow("empty text") << "" << "No version of Velloran is recorded in the registry files";
     }
     void failedCheckShowsTheMessageAndLeavesTheRestUnset() {
         QFETCH(QString, version);
+        QFETCH(QString, found);
         writeRegistry(version, makeExe(m_dir.filePath("one")).chopped(12), QString());
         MessageRecorder boxes;
         QVERIFY(!Reg_FindVelloran());
         QCOMPARE(boxes.texts(),
-                 QStringList{"You need at least Velloran version 2.60.71 to run Tarnwick!"});
+                 QStringList{"You need at least Velloran version 2.60.71 to run Tarnwick!\n" + found +
+                             " (folders searched: " + RegistryFolders().join(", ") + ")"});
         QCOMPARE(boxes.boxes.first().icon, MsgIcon::None);
         QVERIFY(VelloranExePath.isEmpty());
     }

@@ -1,4 +1,8 @@
+#include "common/TestSupport.h"
 #include "execution/ProgressView.h"
+#include "execution/Runner.h"
+#include "execution/WorkObjects.h"
+#include "model/Batch.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
@@ -9,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 class TestProgressForm : public QObject {
     Q_OBJECT
@@ -229,6 +235,83 @@ private slots:
         f.showWindow();
         QVERIFY(f.memoLines().isEmpty());
         QCOMPARE(f.button_cancel()->text(), "Cancel");
+    }
+
+    // A very long status line must not freeze the run: the list shows its start, the
+    // log keeps it whole. Laying the whole line out took minutes.
+    void longLineWithWindowShown() {
+        QTemporaryDir dir(TestTempDir() + "/longline-XXXXXX");
+        LogDir = dir.path() + "/";
+        QVERIFY(data_GetMem());
+        InstallProgressForm();
+        TBatch b;
+        TBatchJob j;
+        j.Command = TJobCommand::Remark;
+        j.Enabled = true;
+        j.Parameter = QString(1000000, QChar('r'));
+        b.appendJob(j);
+        QElapsedTimer t;
+        t.start();
+        file_executeClick(b);
+        const qint64 took = t.elapsed();
+        auto *form = dynamic_cast<TProgressForm *>(ProgressForm());
+        QVERIFY(form && form->isShown());
+        const QStringList lines = form->memoLines();
+        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+                                      return a.size() < b.size();
+                                  })->size();
+        form->hideWindow();
+        data_FreeMem();
+        // Generous against a loaded machine; the fault took 94 s.
+        QVERIFY2(took < 3000, qPrintable(QString("took %1 ms").arg(took)));
+        QVERIFY(longest < 4100);
+        QVERIFY(lines.filter("Passing Remark rrr").value(0).endsWith(QChar(0x2026)));
+        const QStringList logs = QDir(LogDir).entryList({"*.txt"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(LogDir + logs[0]);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("Passing Remark " + QByteArray(1000000, 'r') + "...\r\n"));
+    }
+
+    // Lines come in batches but none is lost, and they keep their order.
+    void memoBatches() {
+        TProgressForm f;
+        f.showWindow();
+        QStringList sent;
+        for (int i = 0; i < 2000; ++i) {
+            sent << QString("line %1").arg(i);
+            f.addMemoLine(sent.last());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.Memo1()->document()->blockCount(), 2000, 2000);
+        QCOMPARE(f.memoLines(), sent);
+    }
+
+    // A run of quick jobs repaints the gauge at the batch rate, not once per job, and
+    // the last value still reaches the screen.
+    void gaugeRepaintsInBatches() {
+        TProgressForm f;
+        f.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        f.ProgressGauge()->installEventFilter(&counter);
+        f.setGaugeMax(1000);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= 1000; ++i) {
+            f.setGaugeProgress(i);
+            QCoreApplication::processEvents();
+        }
+        const qint64 took = t.elapsed();
+        QVERIFY2(counter.paints <= took / TProgressForm::MemoBatchMs + 3,
+                 qPrintable(QString("%1 paints in %2 ms").arg(counter.paints).arg(took)));
+        QTRY_VERIFY(f.ProgressGauge()->updatesEnabled());
+        QCOMPARE(f.ProgressGauge()->PercentDone(), 100);
     }
 
     void cancelAndClose() {
