@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -33,14 +32,13 @@ QString setDataError(const QString &path) {
 
 bool writeFile(const QString &path, const QByteArray &data, QString *error) {
     const QString folder = QFileInfo(path).absolutePath();
-    QSaveFile f(path);
-    if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly)) {
+    if (!QDir().mkpath(folder)) {
         *error = createKeyError(path);
         return false;
     }
-    if (f.write(data) != data.size() || !f.commit()) {
-        f.cancelWriting();
-        *error = setDataError(path);
+    QString why;
+    if (!WriteFileAtomic(path, data, &why)) {
+        *error = setDataError(path) + QStringLiteral(": ") + why;
         return false;
     }
     return true;
@@ -142,9 +140,8 @@ bool RegisterFileAssociation(const QString &programPath, QString *error) {
     const QString mimeApps = configHome() + QStringLiteral("/mimeapps.list");
     const QString program = QFileInfo(programPath).absoluteFilePath();
 
-    // Old files go first, so nothing that other software added under them survives.
-    QFile::remove(mimeFile);
-    QFile::remove(desktopFile);
+    // Each file is replaced whole, so nothing that other software added to the old
+    // ones survives, and a failed write leaves the old file as it was.
 
     const QStringList mime = {
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),

@@ -36,7 +36,9 @@ private slots:
         QCOMPARE(d.readString("Options", "Empty", "x"), QString(""));
         QCOMPARE(d.readString("Options", "Missing", "x"), QString("x"));
         QCOMPARE(d.readString("Other", "ShowSplash", "x"), QString("x"));
-        QCOMPARE(d.readInteger("options", "later", 0), 7); // a repeated section is searched too
+        // A repeated section is read from its first block only.
+        QCOMPARE(d.readInteger("options", "later", 0), 0);
+        QCOMPARE(d.readSection("OPTIONS"), (QStringList{"ShowSplash", "Quoted", "Empty"}));
         QVERIFY(!d.readBool("Options", "ShowSplash", true));
         QVERIFY(!d.valueExists("Options", "; comment"));
     }
@@ -71,7 +73,7 @@ private slots:
         QTest::newRow("new section at the end") << "[A]\nx=1"
                                                 << "B"
                                                 << "k"
-                                                << "[A]\nx=1\n\n[B]\nk=v";
+                                                << "[A]\nx=1\n[B]\nk=v";
         QTest::newRow("new key at the end of its section") << "[A]\nx=1\n\n[B]\ny=2"
                                                            << "a"
                                                            << "k"
