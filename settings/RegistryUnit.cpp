@@ -52,13 +52,20 @@ void tellOnce(const QString &message) {
     ShowErrorText(message);
 }
 
+// False (the user told) when the settings file exists but cannot be read.
+bool readSettings(TIniDocument &doc) {
+    QString why;
+    if (!g_ini || g_ini->read(doc, &why))
+        return true;
+    tellOnce(QStringLiteral("The settings file %1 cannot be read: %2\n"
+                            "Default settings are used and no settings are saved.")
+                 .arg(g_ini->fileName(), why));
+    return false;
+}
+
 TIniDocument currentSettings() {
     TIniDocument doc;
-    QString why;
-    if (g_ini && !g_ini->read(doc, &why))
-        tellOnce(QStringLiteral("The settings file %1 cannot be read: %2\n"
-                                "Default settings are used and no settings are saved.")
-                     .arg(g_ini->fileName(), why));
+    readSettings(doc);
     return doc;
 }
 
@@ -179,6 +186,12 @@ void Reg_SaveConfig() {
                          locale.toString(now.time(), QLocale::LongFormat);
     const TVersionInfo &v = VersionInfo;
 
+    // Saving over a file that cannot be read would lose every setting it holds.
+    TIniDocument current;
+    if (!readSettings(current)) {
+        TraceStep(QStringLiteral("Reg_SaveConfig end"));
+        return;
+    }
     QString error;
     const bool saved = g_ini->Update([&](TIniDocument &ini) {
         ini.writeString(
