@@ -39,6 +39,17 @@ bool wildcardMatch(const QList<uint> &name, const QList<uint> &mask) {
     return m == mask.size();
 }
 
+// The ";"-separated masks of a path's last part. A blank entry beside a real one is
+// a slip of the pen (a trailing ";"), not a wish to match every name: it is dropped.
+QStringList masksOf(const QString &last) {
+    QStringList masks = last.split(QLatin1Char(';'));
+    QStringList kept;
+    for (const QString &m : masks)
+        if (!m.trimmed().isEmpty())
+            kept.append(m);
+    return kept.isEmpty() ? masks : kept;
+}
+
 bool deleteTree(const QString &folder) {
     QList<FolderEntry> entries;
     ListOptions options;
@@ -70,7 +81,7 @@ bool MatchesFileMask(const QString &name, const QString &mask) {
 bool BuildFileList(const QString &path, QStringList &list) {
     list.clear();
     const QString folder = folderPart(path);
-    const QStringList masks = path.mid(folder.size()).split(QLatin1Char(';'));
+    const QStringList masks = masksOf(path.mid(folder.size()));
     QList<FolderEntry> entries;
     if (!ListFolder(folder, &entries))
         return false;
@@ -89,6 +100,11 @@ bool io_DeleteFiles(const QString &path) {
     TraceStep(QStringLiteral("io_DeleteFiles: ") + path);
     QStringList &lines = workLines();
     lines.clear();
+    // An empty name would list the current folder and delete every file in it.
+    if (path.trimmed().isEmpty()) {
+        lines.append(NoFileNameGiven);
+        return false;
+    }
     const QString folder = folderPart(path);
     QStringList names;
     BuildFileList(path, names);
@@ -107,18 +123,23 @@ bool io_DeleteFiles(const QString &path) {
                      QStringLiteral(" - file probably in use!"));
         return false;
     }
+    bool ok = true;
     for (const QString &name : names) {
         const QString item = folder + name;
-        if (removal.removeFile(item))
+        if (removal.removeFile(item)) {
             lines.append(item + QStringLiteral(" deleted."));
-        else
+        } else {
+            ok = false;
             lines.append(QStringLiteral("Failed to delete ") + item +
                          QStringLiteral(" - file probably in use!"));
+        }
     }
-    return !lines.join(QStringLiteral("\r\n")).contains(QLatin1String("Failed"));
+    return ok;
 }
 
 bool DeleteDirectoryTree(const QString &folder) {
+    if (folder.trimmed().isEmpty())
+        return false;
     // A trailing "/" would make the system follow a link in the last place.
     QString path = folder;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))

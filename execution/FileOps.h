@@ -11,12 +11,16 @@ bool MatchesFileMask(const QString &name, const QString &mask);
 // The names of the entries of the path's folder (everything up to its last "/") that
 // match at least one of the ";"-separated masks of its last part, each listed once, in
 // the order the file system delivers them; "." and ".." never. Files, folders and links
-// alike. Returns false when the folder cannot be read (the list is then empty).
+// alike. Blank masks beside a non-blank one are dropped ("/x/a.tmp;" is "/x/a.tmp"). Returns false when the folder cannot be read (the list is then empty).
 bool BuildFileList(const QString &path, QStringList &list);
+
+// The outcome line of a Delete or DelTree whose name is empty or only blanks.
+inline const QString NoFileNameGiven = QStringLiteral("No file name given, nothing deleted.");
 
 // Deletes the entries that match the path (see BuildFileList), each as a file, or the
 // one file the path names when nothing matches. Clears WorkList first and records one
-// line per entry there. True when nothing failed.
+// line per entry there. True when nothing failed. An empty or blank path deletes
+// nothing and fails with the line NoFileNameGiven.
 bool io_DeleteFiles(const QString &path);
 
 // Deletes a folder with everything in it; the folder is given without a trailing "/".
