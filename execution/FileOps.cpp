@@ -50,23 +50,6 @@ QStringList masksOf(const QString &last) {
     return kept.isEmpty() ? masks : kept;
 }
 
-bool deleteTree(const QString &folder) {
-    QList<FolderEntry> entries;
-    ListOptions options;
-    options.followLink = false;
-    options.makeWritable = true;
-    bool failed = !ListFolder(folder, &entries, options);
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    IFileRemoval &removal = FileRemoval();
-    for (const FolderEntry &e : entries) {
-        const QString path = prefix + e.name;
-        const bool ok = e.kind == EntryKind::Folder ? deleteTree(path) : removal.removeFile(path);
-        if (!ok)
-            failed = true;
-    }
-    return !failed && removal.removeFolder(folder);
-}
-
 } // namespace
 
 bool MatchesFileMask(const QString &name, const QString &mask) {
@@ -108,14 +91,13 @@ bool io_DeleteFiles(const QString &path) {
     const QString folder = folderPart(path);
     QStringList names;
     BuildFileList(path, names);
-    IFileRemoval &removal = FileRemoval();
     if (names.isEmpty()) {
         const EntryKind kind = EntryKindOf(path);
         if (kind == EntryKind::Missing || kind == EntryKind::Folder) {
             lines.append(QStringLiteral("File not found!"));
             return false;
         }
-        if (removal.removeFile(path)) {
+        if (RemoveFileAt(path)) {
             lines.append(path + QStringLiteral(" deleted."));
             return true;
         }
@@ -126,7 +108,7 @@ bool io_DeleteFiles(const QString &path) {
     bool ok = true;
     for (const QString &name : names) {
         const QString item = folder + name;
-        if (removal.removeFile(item)) {
+        if (RemoveFileAt(item)) {
             lines.append(item + QStringLiteral(" deleted."));
         } else {
             ok = false;
@@ -146,9 +128,9 @@ bool DeleteDirectoryTree(const QString &folder) {
         path.chop(1);
     switch (EntryKindOf(path)) {
     case EntryKind::Folder:
-        return deleteTree(path);
+        return RemoveFolderTree(path);
     case EntryKind::Link:
-        return QFileInfo(path).isDir() && FileRemoval().removeFile(path);
+        return QFileInfo(path).isDir() && RemoveFileAt(path);
     default:
         return false;
     }

@@ -23,11 +23,13 @@ inline const QString NoFileNameGiven = QStringLiteral("No file name given, nothi
 // nothing and fails with the line NoFileNameGiven.
 bool io_DeleteFiles(const QString &path);
 
-// Deletes a folder with everything in it; the folder is given without a trailing "/".
-// Entries are removed as they are: a symbolic link is removed as a link and never
-// followed, so nothing outside the folder is touched. Each folder is made writable for
-// its owner before its entries are removed. A failure is remembered and the rest is
-// still deleted; the folder itself is removed only when everything in it was. True when
-// the folder was removed; false for a folder that does not exist. A folder path that is
-// itself a link to a folder removes that link only.
+// Deletes a folder with everything in it (RemoveFolderTree); the folder is given
+// without a trailing "/". Entries are removed as they are: a symbolic link is removed
+// as a link and never followed, anywhere in the tree, so nothing outside the folder is
+// touched; the walk goes by folder handles, so neither depth nor path length limits
+// it. Each folder is made writable for its owner before its entries are removed. A
+// failure is remembered and the rest is still deleted; the folder itself is removed
+// only when everything in it was. True when the folder was removed; false for a folder
+// that does not exist or an empty name. A folder path that is itself a link to a
+// folder removes that link only.
 bool DeleteDirectoryTree(const QString &folder);
