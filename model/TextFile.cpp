@@ -268,7 +268,7 @@ bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error
     }
     QString why;
     bool ok = writeAll(fd, data, &why);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && ::fdatasync(fd) != 0) {
         err = errno;
         ok = false;
     }
