@@ -30,8 +30,8 @@ QByteArray EncodeCrLfLines(const QStringList &lines);
 
 // Writes through a temporary file ".<name>.tw-XXXXXX" in the same folder, every
 // write checked and the data synced to the disk before it replaces the target (the
-// folder synced after), so
-// the target is either the complete new file or the old one byte for byte. An
+// folder synced after), so the target is either the complete new file or the old one
+// byte for byte, even after a power cut. An
 // existing target keeps its permission bits (and its owner where allowed); a
 // symbolic link as target is followed and the file it names is replaced. Temporary
 // files of ours for the same target older than a minute (left by a killed save) are
