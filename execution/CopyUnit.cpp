@@ -10,7 +10,12 @@
 #include "platform/FileTree.h"
 #include "settings/Config.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <climits>
+#include <cstdlib>
 
 TFileCopy *FileCopier = nullptr;
 
@@ -20,6 +25,55 @@ void (*g_beep)() = nullptr;
 
 QString folderPart(const QString &path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The real path of a folder, links and "." and ".." resolved; where it does not exist
+// yet, its nearest existing ancestor resolved and the rest appended.
+QString realFolder(const QString &folder) {
+    QString path = folder.isEmpty() ? QStringLiteral(".") : folder;
+    if (!path.startsWith(QLatin1Char('/')))
+        path = QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(QFile::encodeName(path).constData(), resolved)) {
+            QStringList parts = QFile::decodeName(resolved).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            for (auto it = rest.crbegin(); it != rest.crend(); ++it) {
+                if (*it == QLatin1String(".."))
+                    (void)(parts.isEmpty() || (parts.removeLast(), true));
+                else if (*it != QLatin1String("."))
+                    parts.append(*it);
+            }
+            return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+        }
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0 && path == QLatin1String("/"))
+            return path;
+        rest.append(path.mid(slash + 1));
+        path = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    }
+}
+
+// Whether the target folder is the source folder or lies inside it, however either is
+// spelt and whatever links lead there: copying a tree into itself never ends.
+bool insideSource(const QString &sourceFolder, const QString &targetFolder) {
+    const QString source = realFolder(sourceFolder);
+    const QString target = realFolder(targetFolder);
+    return source == QLatin1String("/") || target == source ||
+           target.startsWith(source + QLatin1Char('/'));
+}
+
+void logReason(const QString &line) {
+    if (!RunLogActive)
+        return;
+    QString error;
+    if (!log_Append(LogTimestamp() + QStringLiteral(": ") + line, &error)) {
+        RunLogActive = false;
+        RunLogError = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        RunLogErrorFile = RunLogFile;
+    }
 }
 
 } // namespace
@@ -40,7 +94,18 @@ void TFileCopy::MemoMessage(const QString &line) {
         Memo->addMemoLine(line);
 }
 
+void TFileCopy::AddFailure(const QString &item) {
+    ++Failures;
+    AddLog(QStringLiteral("failed to copy: ") + item);
+}
+
+void TFileCopy::FailureMessage(const QString &line) {
+    MemoMessage(line);
+    logReason(line);
+}
+
 void TFileCopy::CopyFiles() {
+    Failures = 0;
     if (Source.isEmpty()) {
         MemoMessage(QStringLiteral("I can't copy, Source File name missing"));
     } else if (Target.isEmpty()) {
@@ -54,8 +119,10 @@ void TFileCopy::CopyFiles() {
 bool TFileCopy::CopyItems(const QString &source, const QString &target) {
     if (!source.contains(QLatin1Char('*'))) {
         const bool ok = CopyOneFile(source, target);
-        AddLog(ok ? source + QStringLiteral(" ... copied.")
-                  : QStringLiteral("failed to copy: ") + source);
+        if (ok)
+            AddLog(source + QStringLiteral(" ... copied."));
+        else
+            AddFailure(source);
         return ok;
     }
     const QString sourceFolder = folderPart(source);
@@ -78,10 +145,10 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
             TraceStep(QStringLiteral("dir: ") + e.name);
             const QString subTarget = AddBackslash(targetFolder) + e.name;
             TraceStep(QStringLiteral("tFName: ") + subTarget);
-            if (targetFolder.contains(sourceFolder)) {
-                MemoMessage(QStringLiteral("ERROR : folder recursion, Can't copy !"));
+            if (insideSource(sourceFolder, targetFolder)) {
+                FailureMessage(QStringLiteral("ERROR : folder recursion, Can't copy !"));
                 // Recorded as an outcome too, so the job is not judged a success.
-                AddLog(QStringLiteral("failed to copy: ") + item);
+                AddFailure(item);
                 return false;
             }
             if (!QFileInfo(subTarget).isDir())
@@ -97,7 +164,7 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
         const bool ok = CopyOneFile(item, targetFile);
         TraceStep(QStringLiteral("executed:") + item + QLatin1Char(';') + targetFile);
         if (!ok) {
-            AddLog(QStringLiteral("failed to copy: ") + item);
+            AddFailure(item);
             return false;
         }
         AddLog(item + QStringLiteral(" ... copied."));
@@ -108,7 +175,7 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
 bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
     TraceStep(QStringLiteral("exec item: ") + source + QLatin1Char(';') + target);
     if (source == target) {
-        MemoMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
+        FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
         return false;
     }
     switch (CopyFileContents(source, target)) {
@@ -117,22 +184,22 @@ bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
     case FileCopyResult::SourceUnreadable:
         if (g_beep)
             g_beep();
-        MemoMessage(source + QStringLiteral(" missing or corrupted or opened for exclusive use"));
+        FailureMessage(source + QStringLiteral(" missing or corrupted or opened for exclusive use"));
         return false;
     case FileCopyResult::TargetNotCreated:
-        MemoMessage(QStringLiteral("Error on creating ") + target);
+        FailureMessage(QStringLiteral("Error on creating ") + target);
         return false;
     case FileCopyResult::ReadFailed:
-        MemoMessage(QStringLiteral("Read error on ") + source + QStringLiteral(", copy failed."));
+        FailureMessage(QStringLiteral("Read error on ") + source + QStringLiteral(", copy failed."));
         return false;
     case FileCopyResult::WriteFailed:
-        MemoMessage(QStringLiteral("Write error on ") + target + QStringLiteral(", copy failed."));
+        FailureMessage(QStringLiteral("Write error on ") + target + QStringLiteral(", copy failed."));
         return false;
     }
     return false;
 }
 
-void io_CopyFile(const QString &source, const QString &target, bool clearList) {
+bool io_CopyFile(const QString &source, const QString &target, bool clearList) {
     TraceStep(QStringLiteral("io_CopyFile"));
     const QString folder = folderPart(target);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
@@ -142,7 +209,7 @@ void io_CopyFile(const QString &source, const QString &target, bool clearList) {
             ShowStatus(QStringLiteral("MakeDir error!"));
     }
     if (!FileCopier)
-        return;
+        return false;
     FileCopier->LogToList = clearList;
     if (clearList && WorkList)
         WorkList->clear();
@@ -153,4 +220,5 @@ void io_CopyFile(const QString &source, const QString &target, bool clearList) {
     FileCopier->Source = source;
     FileCopier->Target = target;
     FileCopier->CopyFiles();
+    return FileCopier->Failures == 0;
 }

@@ -15,6 +15,7 @@ public:
     QStringList *LogList = nullptr;
     bool ShowProgress = false; // only ever on together with a Memo
     bool LogToList = false;
+    int Failures = 0; // "failed to copy" outcomes of the current CopyFiles
 
     // Copies Source to Target.
     void CopyFiles();
@@ -26,14 +27,20 @@ public:
     void AddLog(const QString &line);
     // A detail line: to the memo only.
     void MemoMessage(const QString &line);
+    // A failure outcome: "failed to copy: " + item, counted.
+    void AddFailure(const QString &item);
+    // Why something failed: to the memo like a detail line, and to the execution log
+    // whatever the window and ShowMess, so a run without a window still says why.
+    void FailureMessage(const QString &line);
 };
 
 // Created by data_GetMem with WorkList as its LogList.
 extern TFileCopy *FileCopier;
 
 // Copies source to target with FileCopier, creating the target's folder when missing;
-// clearList makes it record its outcome in WorkList, cleared first.
-void io_CopyFile(const QString &source, const QString &target, bool clearList);
+// clearList makes it record its outcome in WorkList, cleared first. True when no
+// item failed (an empty source or target copies nothing and fails nothing).
+bool io_CopyFile(const QString &source, const QString &target, bool clearList);
 
 // Called where a source cannot be opened; the interface installs the system's beep.
 void SetCopyBeep(void (*beep)());

@@ -86,9 +86,9 @@ bool copyItem(const QString &fileName, const QString &parameter) {
     QString target = parameter;
     if (QFileInfo(target).isDir())
         target = AddBackslash(target);
-    io_CopyFile(fileName, target, true);
-    const bool ok = !(WorkList ? WorkList->join(QLatin1Char('\n')) : QString())
-                         .contains(QLatin1String("failed"));
+    // Judged by what the copy reported, not by the words of its lines: a path may
+    // well contain "failed".
+    const bool ok = io_CopyFile(fileName, target, true);
     if (!ok)
         TraceStep(QStringLiteral("Error!"));
     return ok;
@@ -122,8 +122,22 @@ bool makeDirItem(const QString &fileName) {
     return false;
 }
 
+// An empty name must never reach the deletes: it would mean the current folder.
+bool refuseEmptyName(const QString &fileName) {
+    if (!fileName.trimmed().isEmpty())
+        return false;
+    if (WorkList) {
+        WorkList->clear();
+        WorkList->append(NoFileNameGiven);
+    }
+    ShowStatus(NoFileNameGiven);
+    return true;
+}
+
 bool deleteItem(const QString &fileName) {
     ShowStatus(QStringLiteral("Deleting file(s) ") + fileName + QStringLiteral("..."));
+    if (refuseEmptyName(fileName))
+        return false;
     if (IsRootFilePattern(fileName))
         return false;
     const bool ok = dispatcherDeletes().deleteFiles(fileName);
@@ -133,6 +147,8 @@ bool deleteItem(const QString &fileName) {
 
 bool delTreeItem(const QString &fileName) {
     ShowStatus(QStringLiteral("Deleting directory ") + fileName + QStringLiteral("..."));
+    if (refuseEmptyName(fileName))
+        return false;
     if (NamesRootFolder(fileName))
         return false;
     QString folder = fileName;

@@ -39,21 +39,15 @@ bool wildcardMatch(const QList<uint> &name, const QList<uint> &mask) {
     return m == mask.size();
 }
 
-bool deleteTree(const QString &folder) {
-    QList<FolderEntry> entries;
-    ListOptions options;
-    options.followLink = false;
-    options.makeWritable = true;
-    bool failed = !ListFolder(folder, &entries, options);
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    IFileRemoval &removal = FileRemoval();
-    for (const FolderEntry &e : entries) {
-        const QString path = prefix + e.name;
-        const bool ok = e.kind == EntryKind::Folder ? deleteTree(path) : removal.removeFile(path);
-        if (!ok)
-            failed = true;
-    }
-    return !failed && removal.removeFolder(folder);
+// The ";"-separated masks of a path's last part. A blank entry beside a real one is
+// a slip of the pen (a trailing ";"), not a wish to match every name: it is dropped.
+QStringList masksOf(const QString &last) {
+    QStringList masks = last.split(QLatin1Char(';'));
+    QStringList kept;
+    for (const QString &m : masks)
+        if (!m.trimmed().isEmpty())
+            kept.append(m);
+    return kept.isEmpty() ? masks : kept;
 }
 
 } // namespace
@@ -70,7 +64,7 @@ bool MatchesFileMask(const QString &name, const QString &mask) {
 bool BuildFileList(const QString &path, QStringList &list) {
     list.clear();
     const QString folder = folderPart(path);
-    const QStringList masks = path.mid(folder.size()).split(QLatin1Char(';'));
+    const QStringList masks = masksOf(path.mid(folder.size()));
     QList<FolderEntry> entries;
     if (!ListFolder(folder, &entries))
         return false;
@@ -89,17 +83,21 @@ bool io_DeleteFiles(const QString &path) {
     TraceStep(QStringLiteral("io_DeleteFiles: ") + path);
     QStringList &lines = workLines();
     lines.clear();
+    // An empty name would list the current folder and delete every file in it.
+    if (path.trimmed().isEmpty()) {
+        lines.append(NoFileNameGiven);
+        return false;
+    }
     const QString folder = folderPart(path);
     QStringList names;
     BuildFileList(path, names);
-    IFileRemoval &removal = FileRemoval();
     if (names.isEmpty()) {
         const EntryKind kind = EntryKindOf(path);
         if (kind == EntryKind::Missing || kind == EntryKind::Folder) {
             lines.append(QStringLiteral("File not found!"));
             return false;
         }
-        if (removal.removeFile(path)) {
+        if (RemoveFileAt(path)) {
             lines.append(path + QStringLiteral(" deleted."));
             return true;
         }
@@ -107,27 +105,32 @@ bool io_DeleteFiles(const QString &path) {
                      QStringLiteral(" - file probably in use!"));
         return false;
     }
+    bool ok = true;
     for (const QString &name : names) {
         const QString item = folder + name;
-        if (removal.removeFile(item))
+        if (RemoveFileAt(item)) {
             lines.append(item + QStringLiteral(" deleted."));
-        else
+        } else {
+            ok = false;
             lines.append(QStringLiteral("Failed to delete ") + item +
                          QStringLiteral(" - file probably in use!"));
+        }
     }
-    return !lines.join(QStringLiteral("\r\n")).contains(QLatin1String("Failed"));
+    return ok;
 }
 
 bool DeleteDirectoryTree(const QString &folder) {
+    if (folder.trimmed().isEmpty())
+        return false;
     // A trailing "/" would make the system follow a link in the last place.
     QString path = folder;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     switch (EntryKindOf(path)) {
     case EntryKind::Folder:
-        return deleteTree(path);
+        return RemoveFolderTree(path);
     case EntryKind::Link:
-        return QFileInfo(path).isDir() && FileRemoval().removeFile(path);
+        return QFileInfo(path).isDir() && RemoveFileAt(path);
     default:
         return false;
     }

@@ -1,8 +1,135 @@
 #include "model/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Bom { None, Utf8, Utf16Le, Utf16Be };
+
+Bom takeBom(QByteArray &bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        return Bom::Utf8;
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        bytes.remove(0, 2);
+        return Bom::Utf16Le;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        bytes.remove(0, 2);
+        return Bom::Utf16Be;
+    }
+    return Bom::None;
+}
+
+QString decodeUtf16(const QByteArray &bytes, Bom bom) {
+    QStringDecoder d(bom == Bom::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                     QStringDecoder::Flag::Stateless);
+    return d.decode(bytes);
+}
+
+QString decode8(const QByteArray &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return DecodeWindows1252(bytes);
+}
+
+QString reason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool fail(QString *error, int err) {
+    if (error)
+        *error = reason(err);
+    return false;
+}
+
+// The file a link chain ends at; the path itself when it is no link or the chain
+// cannot be followed (the save then fails or replaces the link, as rename does).
+QByteArray followLinks(const QByteArray &path) {
+    QByteArray current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
+        if (n <= 0 || n >= link.size())
+            return current;
+        link.truncate(n);
+        if (!link.startsWith('/')) {
+            const int slash = current.lastIndexOf('/');
+            link = (slash >= 0 ? current.left(slash + 1) : QByteArray()) + link;
+        }
+        current = link;
+    }
+    return current;
+}
+
+// Removes ".<name>.tw-XXXXXX" files of this user older than a minute: what a save
+// that was killed before its rename left behind. Younger ones may belong to a save
+// running right now in another process.
+void removeStaleTemporaries(int dirFd, const QByteArray &name) {
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const QByteArray prefix = '.' + name + ".tw-";
+    const time_t now = ::time(nullptr);
+    while (const dirent *e = ::readdir(dir)) {
+        const size_t len = std::strlen(e->d_name);
+        if (len != size_t(prefix.size()) + 6 ||
+            std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < 60)
+            continue;
+        ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool writeAll(int fd, const QByteArray &data, QString *error) {
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(error, errno);
+        if (n == 0)
+            return fail(error, ENOSPC);
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
 
 QString DecodeWindows1252(const QByteArray &bytes) {
     // 0x80..0x9F differ from Latin-1; undefined positions map to the C1 control of that value.
@@ -21,16 +148,37 @@ QString DecodeWindows1252(const QByteArray &bytes) {
 }
 
 QString DecodeText(QByteArray bytes) {
+    const Bom bom = takeBom(bytes);
+    if (bom == Bom::Utf16Le || bom == Bom::Utf16Be) {
+        QString text = decodeUtf16(bytes, bom);
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        return text;
+    }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeWindows1252(bytes);
+    return decode8(bytes);
+}
+
+QString DecodeSettingsText(QByteArray bytes) {
+    const Bom bom = takeBom(bytes);
+    QString text;
+    if (bom == Bom::Utf16Le || bom == Bom::Utf16Be) {
+        text = decodeUtf16(bytes, bom);
+    } else {
+        qsizetype end = bytes.size();
+        while (end > 0 && bytes[end - 1] == '\0')
+            --end;
+        bytes.truncate(end);
+        return decode8(bytes);
+    }
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].unicode() == 0)
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 QStringList SplitLines(const QString &text) {
@@ -51,7 +199,7 @@ QStringList SplitLines(const QString &text) {
     return lines;
 }
 
-bool ReadTextLines(const QString &path, QStringList &lines, QString *error) {
+bool ReadTextLines(const QString &path, QStringList &lines, QString *error, TextRule rule) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -64,7 +212,7 @@ bool ReadTextLines(const QString &path, QStringList &lines, QString *error) {
             *error = f.errorString();
         return false;
     }
-    lines = SplitLines(DecodeText(bytes));
+    lines = SplitLines(rule == TextRule::Settings ? DecodeSettingsText(bytes) : DecodeText(bytes));
     return true;
 }
 
@@ -82,22 +230,65 @@ QByteArray EncodeCrLfLines(const QStringList &lines) {
 }
 
 bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    if (target.isEmpty() || target.endsWith('/'))
+        return fail(error, EISDIR);
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                                       : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return fail(error, errno);
+    struct stat old {};
+    const bool hadOld = ::fstatat(dirFd, name.constData(), &old, 0) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) {
+        ::close(dirFd);
+        return fail(error, EISDIR);
+    }
+    removeStaleTemporaries(dirFd, name.left(200));
+
+    // mkostemp needs a path; the name stays short enough for any file name limit.
+    QByteArray temp = folder + '/' + '.' + name.left(200) + ".tw-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        ::close(dirFd);
+        return fail(error, err);
+    }
+    int err = 0;
+    if (hadOld && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the superuser may give a file away; it stays ours then.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        ::fchmod(fd, 0666 & ~currentUmask());
+    }
+    QString why;
+    bool ok = writeAll(fd, data, &why);
+    if (ok && ::fdatasync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok && errno != EINTR) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        ::close(dirFd);
         if (error)
-            *error = f.errorString();
+            *error = err ? reason(err) : why;
         return false;
     }
-    if (f.write(data) != data.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    // The rename itself reaches the disk only with the folder.
+    ::fsync(dirFd);
+    ::close(dirFd);
     return true;
 }

@@ -3,11 +3,14 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,12 +97,12 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions 
     return ok;
 }
 
-bool SystemFileRemoval::removeFile(const QString &path) {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+bool SystemFileRemoval::removeFile(int dirFd, const QString &name) {
+    return ::unlinkat(dirFd, QFile::encodeName(name).constData(), 0) == 0;
 }
 
-bool SystemFileRemoval::removeFolder(const QString &path) {
-    return ::rmdir(QFile::encodeName(path).constData()) == 0;
+bool SystemFileRemoval::removeFolder(int dirFd, const QString &name) {
+    return ::unlinkat(dirFd, QFile::encodeName(name).constData(), AT_REMOVEDIR) == 0;
 }
 
 IFileRemoval &FileRemoval() {
@@ -108,4 +111,214 @@ IFileRemoval &FileRemoval() {
 
 void SetFileRemoval(IFileRemoval *removal) {
     g_removal = removal;
+}
+
+QString OpenFolderPath(int dirFd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirFd);
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link, target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return QString();
+    target.truncate(n);
+    return QFile::decodeName(target);
+}
+
+bool RemoveFileAt(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty())
+        return false;
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                          : QFile::encodeName(path.left(slash));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = FileRemoval().removeFile(fd, name);
+    ::close(fd);
+    return ok;
+}
+
+namespace {
+
+struct TreeEntry {
+    QByteArray name;
+    bool folder;
+};
+
+// One folder of the tree being deleted. Its handle is closed while the walk is far
+// below it, so that no depth runs out of handles; it is opened again through ".."
+// and must then be the very folder it was.
+struct TreeFrame {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    QByteArray name; // in its parent
+    std::vector<TreeEntry> entries;
+    size_t next = 0;
+    bool failed = false;
+};
+
+constexpr size_t OpenHandles = 64;
+
+bool listEntries(int fd, std::vector<TreeEntry> *entries) {
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return false;
+    DIR *dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            ok = errno == 0;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        entries->push_back({QByteArray(e->d_name), kindOfDirent(::dirfd(dir), e) == EntryKind::Folder});
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// Opens the folder `name` of dirFd, never through a link, and gives its owner read,
+// write and search rights on it; -1 with errno set when it is not a folder (ELOOP or
+// ENOTDIR when something else took its place) or cannot be opened.
+int openFolderAt(int dirFd, const char *name, struct stat *st) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(dirFd, name, flags);
+    if (fd < 0 && errno == EACCES) {
+        // A folder its owner may not read: its mode can still be changed, and the
+        // call refuses a link that may have been swapped in meanwhile.
+        struct stat lst {};
+        if (::fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(lst.st_mode) &&
+            ::fchmodat(dirFd, name, (lst.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+            fd = ::openat(dirFd, name, flags);
+        else
+            errno = EACCES;
+    }
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if ((st->st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (st->st_mode & 07777) | S_IRWXU);
+    return fd;
+}
+
+void closeAll(std::vector<TreeFrame> &stack) {
+    for (TreeFrame &f : stack)
+        if (f.fd >= 0)
+            ::close(f.fd);
+    stack.clear();
+}
+
+} // namespace
+
+bool RemoveFolderTree(const QString &folder) {
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    const QByteArray name = QFile::encodeName(folder.mid(slash + 1));
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    const QByteArray parentPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                              : QFile::encodeName(folder.left(slash));
+    const int parentFd = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return false;
+    IFileRemoval &removal = FileRemoval();
+
+    std::vector<TreeFrame> stack;
+    {
+        TreeFrame top;
+        struct stat st {};
+        top.fd = openFolderAt(parentFd, name.constData(), &st);
+        if (top.fd < 0) {
+            ::close(parentFd);
+            return false;
+        }
+        top.dev = st.st_dev;
+        top.ino = st.st_ino;
+        top.name = name;
+        top.failed = !listEntries(top.fd, &top.entries);
+        stack.push_back(std::move(top));
+    }
+    for (;;) {
+        TreeFrame &f = stack.back();
+        if (f.next < f.entries.size()) {
+            const TreeEntry &e = f.entries[f.next++];
+            const QString entryName = QFile::decodeName(e.name);
+            if (!e.folder) {
+                if (!removal.removeFile(f.fd, entryName))
+                    f.failed = true;
+                continue;
+            }
+            removal.enteringFolder(f.fd, entryName);
+            struct stat st {};
+            const int fd = openFolderAt(f.fd, e.name.constData(), &st);
+            if (fd < 0) {
+                if (errno == ELOOP || errno == ENOTDIR) {
+                    // No longer a folder (a link may have been put in its place): it is
+                    // removed as what it is now, and nothing behind it is touched.
+                    if (!removal.removeFile(f.fd, entryName))
+                        f.failed = true;
+                } else if (errno != ENOENT) {
+                    f.failed = true;
+                }
+                continue;
+            }
+            TreeFrame child;
+            child.fd = fd;
+            child.dev = st.st_dev;
+            child.ino = st.st_ino;
+            child.name = e.name;
+            child.failed = !listEntries(fd, &child.entries);
+            stack.push_back(std::move(child));
+            if (stack.size() > OpenHandles) {
+                TreeFrame &far = stack[stack.size() - 1 - OpenHandles];
+                if (far.fd >= 0) {
+                    ::close(far.fd);
+                    far.fd = -1;
+                }
+            }
+            continue;
+        }
+        // Every entry handled: remove the folder itself from its parent.
+        TreeFrame done = std::move(stack.back());
+        stack.pop_back();
+        int parent = parentFd;
+        if (!stack.empty()) {
+            TreeFrame &up = stack.back();
+            if (up.fd < 0) {
+                struct stat st {};
+                up.fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (up.fd < 0 || ::fstat(up.fd, &st) != 0 || st.st_dev != up.dev ||
+                    st.st_ino != up.ino) {
+                    // Moved elsewhere while the walk was below it: stop rather than
+                    // delete in a folder that is no longer part of the tree.
+                    ::close(done.fd);
+                    closeAll(stack);
+                    ::close(parentFd);
+                    return false;
+                }
+            }
+            parent = up.fd;
+        }
+        ::close(done.fd);
+        const bool removed = !done.failed && removal.removeFolder(parent, QFile::decodeName(done.name));
+        if (stack.empty()) {
+            ::close(parentFd);
+            return removed;
+        }
+        if (!removed)
+            stack.back().failed = true;
+    }
 }

@@ -24,24 +24,48 @@ struct ListOptions {
 // them. False when the folder cannot be opened or read.
 bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions options = {});
 
-// The calls that delete. Tests replace them with recorders, so that nothing a test
-// does can remove files outside its own folder.
+// The calls that delete, at the level of a folder handle and a name, so that no path
+// is ever resolved again between looking at an entry and removing it. Tests replace
+// them with recorders, so that nothing a test does can remove files outside its own
+// folder.
 class IFileRemoval {
 public:
     virtual ~IFileRemoval() = default;
-    // Removes a file or a symbolic link (the link itself); never a folder.
-    virtual bool removeFile(const QString &path) = 0;
-    // Removes an empty folder; never follows a link.
-    virtual bool removeFolder(const QString &path) = 0;
+    // Removes the file or symbolic link (the link itself) `name` of the open folder
+    // dirFd; never a folder.
+    virtual bool removeFile(int dirFd, const QString &name) = 0;
+    // Removes the empty folder `name` of the open folder dirFd; never follows a link.
+    virtual bool removeFolder(int dirFd, const QString &name) = 0;
+    // The tree delete is about to enter the folder `name` of dirFd. Nothing to do for
+    // the system; tests change the tree here while the delete runs.
+    virtual void enteringFolder(int dirFd, const QString &name) {
+        (void)dirFd;
+        (void)name;
+    }
 };
 
-// unlink and rmdir.
+// unlinkat, with AT_REMOVEDIR for folders.
 class SystemFileRemoval : public IFileRemoval {
 public:
-    bool removeFile(const QString &path) override;
-    bool removeFolder(const QString &path) override;
+    bool removeFile(int dirFd, const QString &name) override;
+    bool removeFolder(int dirFd, const QString &name) override;
 };
 
 IFileRemoval &FileRemoval();
 // Installs a replacement (not owned); nullptr returns to SystemFileRemoval.
 void SetFileRemoval(IFileRemoval *removal);
+
+// The path of an open folder as the system names it now; empty when unknown.
+QString OpenFolderPath(int dirFd);
+
+// Removes the file or link at a path through FileRemoval, its folder opened first.
+bool RemoveFileAt(const QString &path);
+
+// Deletes the real folder at `folder` (a link there is not entered: false) with
+// everything in it, walking by folder handles: entries are opened relative to their
+// folder, never through a link, so no link anywhere is followed, whatever is swapped
+// in while the delete runs, and neither depth nor path length is limited. Each folder
+// is made writable for its owner before its entries are removed. A failure is
+// remembered and the rest is still deleted; a folder is removed only when everything
+// in it was. True when the folder was removed.
+bool RemoveFolderTree(const QString &folder);

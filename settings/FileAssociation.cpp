@@ -31,13 +31,14 @@ QString setDataError(const QString &path) {
 }
 
 bool writeFile(const QString &path, const QByteArray &data, QString *error) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
         *error = createKeyError(path);
         return false;
     }
-    const bool existed = QFileInfo::exists(path);
-    if (!WriteFileAtomic(path, data)) {
-        *error = existed ? setDataError(path) : createKeyError(path);
+    QString why;
+    if (!WriteFileAtomic(path, data, &why)) {
+        *error = setDataError(path) + QStringLiteral(": ") + why;
         return false;
     }
     return true;

@@ -4,6 +4,10 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,14 +75,29 @@ QVector<Range> sectionRanges(const QStringList &lines, const QString &section) {
     return ranges;
 }
 
+// A repeated section is read from its first block only, as the Windows services do.
+Range firstRange(const QStringList &lines, const QString &section) {
+    int open = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Parsed p = parseLine(lines[i]);
+        if (p.kind != LineKind::Section)
+            continue;
+        if (open >= 0)
+            return {open, i};
+        if (same(p.name, section))
+            open = i;
+    }
+    return {open, open >= 0 ? int(lines.size()) : -1};
+}
+
 // Index of the key's line, or -1.
 int findKey(const QStringList &lines, const QString &section, const QString &key) {
-    for (const Range &r : sectionRanges(lines, section))
-        for (int i = r.header + 1; i < r.end; ++i) {
-            const Parsed p = parseLine(lines[i]);
-            if (p.kind == LineKind::Key && same(p.name, key))
-                return i;
-        }
+    const Range r = firstRange(lines, section);
+    for (int i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
+        const Parsed p = parseLine(lines[i]);
+        if (p.kind == LineKind::Key && same(p.name, key))
+            return i;
+    }
     return -1;
 }
 
@@ -139,7 +158,7 @@ bool ParseIniInteger(const QString &text, int *value) {
 }
 
 bool TIniDocument::sectionExists(const QString &section) const {
-    return !sectionRanges(m_lines, section).isEmpty();
+    return firstRange(m_lines, section).header >= 0;
 }
 
 bool TIniDocument::valueExists(const QString &section, const QString &key) const {
@@ -166,20 +185,30 @@ bool TIniDocument::readBool(const QString &section, const QString &key, bool def
 
 QStringList TIniDocument::readSection(const QString &section) const {
     QStringList keys;
-    for (const Range &r : sectionRanges(m_lines, section))
-        for (int i = r.header + 1; i < r.end; ++i) {
-            const Parsed p = parseLine(m_lines[i]);
-            if (p.kind == LineKind::Key)
-                keys.append(p.name);
-        }
+    const Range r = firstRange(m_lines, section);
+    for (int i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
+        const Parsed p = parseLine(m_lines[i]);
+        if (p.kind == LineKind::Key)
+            keys.append(p.name);
+    }
     return keys;
 }
 
 QStringList TIniDocument::readSectionValues(const QString &section) const {
+    // One pass: a section of thousands of instances is read at every start.
     QStringList out;
-    // As with the Windows services, a repeated key reads the first one's value.
-    for (const QString &key : readSection(section))
-        out.append(key + QLatin1Char('=') + readString(section, key, QString()));
+    QHash<QString, QString> first; // case-folded key -> the first value
+    const Range r = firstRange(m_lines, section);
+    for (int i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
+        const Parsed p = parseLine(m_lines[i]);
+        if (p.kind != LineKind::Key)
+            continue;
+        // As with the Windows services, a repeated key reads the first one's value.
+        const auto it = first.constFind(p.name.toCaseFolded());
+        const QString &value =
+            it != first.constEnd() ? *it : *first.insert(p.name.toCaseFolded(), p.value);
+        out.append(p.name + QLatin1Char('=') + value);
+    }
     return out;
 }
 
@@ -191,21 +220,47 @@ void TIniDocument::writeString(const QString &section, const QString &key, const
         m_lines[existing] = parseLine(m_lines[existing]).name + QLatin1Char('=') + v;
         return;
     }
-    const QVector<Range> ranges = sectionRanges(m_lines, section);
-    if (ranges.isEmpty()) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QString());
+    const Range r = firstRange(m_lines, section);
+    if (r.header < 0) {
         m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         m_lines.append(k + QLatin1Char('=') + v);
         return;
     }
     // After the section's last non-blank line, so the blank line before the
     // next section stays where it is.
-    int at = ranges.first().header;
-    for (int i = ranges.first().header + 1; i < ranges.first().end; ++i)
+    int at = r.header;
+    for (int i = r.header + 1; i < r.end; ++i)
         if (!m_lines[i].trimmed().isEmpty())
             at = i;
     m_lines.insert(at + 1, k + QLatin1Char('=') + v);
+}
+
+void TIniDocument::writeKeys(const QString &section, const QList<QPair<QString, QString>> &keys) {
+    if (sectionExists(section)) {
+        for (const auto &kv : keys)
+            writeString(section, kv.first, kv.second);
+        return;
+    }
+    if (keys.isEmpty())
+        return;
+    // A new section: the same lines key by key writes would give, without looking
+    // each key up in a growing section.
+    QStringList names, values;
+    QHash<QString, qsizetype> at;
+    for (const auto &kv : keys) {
+        const QString k = oneLine(kv.first).trimmed();
+        const auto it = at.constFind(k.toCaseFolded());
+        if (it != at.constEnd()) {
+            values[*it] = oneLine(kv.second);
+            continue;
+        }
+        at.insert(k.toCaseFolded(), names.size());
+        names.append(k);
+        values.append(oneLine(kv.second));
+    }
+    m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        m_lines.append(names[i] + QLatin1Char('=') + values[i]);
 }
 
 void TIniDocument::writeInteger(const QString &section, const QString &key, int value) {
@@ -228,27 +283,56 @@ void TIniDocument::deleteKey(const QString &section, const QString &key) {
         m_lines.removeAt(i);
 }
 
-TIniDocument TIniFile::read() const {
+bool TIniFile::read(TIniDocument &doc, QString *error) const {
+    doc = TIniDocument();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0 && errno == ENOENT)
+        return true; // not written yet: every setting has its default
     QStringList lines;
-    if (QFile::exists(m_path))
-        ReadTextLines(m_path, lines);
-    return TIniDocument(lines);
+    QString why;
+    if (!ReadTextLines(m_path, lines, &why, TextRule::Settings)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    doc = TIniDocument(lines);
+    return true;
+}
+
+TIniDocument TIniFile::read() const {
+    TIniDocument doc;
+    read(doc);
+    return doc;
 }
 
 bool TIniFile::Update(const std::function<void(TIniDocument &)> &edit, QString *error) {
     const TFileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.locked()) {
         if (error)
-            *error = lock.error();
+            *error = QStringLiteral("The settings file %1 cannot be locked for saving: %2")
+                         .arg(m_path, lock.error());
         return false;
     }
-    // Read under the lock: another process may have saved since we last looked.
-    TIniDocument doc = read();
+    // Read under the lock: another process may have saved since we last looked. A
+    // file that exists but cannot be read is never replaced: the new file would hold
+    // only the keys of this save.
+    TIniDocument doc;
+    QString why;
+    if (!read(doc, &why)) {
+        if (error)
+            *error = QStringLiteral("The settings file %1 cannot be read: %2").arg(m_path, why);
+        return false;
+    }
     const QStringList before = doc.lines();
     edit(doc);
     if (doc.lines() == before && QFile::exists(m_path))
         return true;
-    return WriteFileAtomic(m_path, EncodeCrLfLines(doc.lines()), error);
+    if (!WriteFileAtomic(m_path, EncodeCrLfLines(doc.lines()), &why)) {
+        if (error)
+            *error = QStringLiteral("The settings file %1 cannot be saved: %2").arg(m_path, why);
+        return false;
+    }
+    return true;
 }
 
 bool TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 // The text of an INI file with the rules of the Windows private-profile
 // services: sections and keys are found without regard to letter case (the
-// first match counts), values are texts with the blanks around them dropped
+// first match counts; a repeated section is read from its first block), values are texts with the blanks around them dropped
 // and one pair of enclosing quotes removed; a new section goes to the end of
 // the text, a new key to the end of its section, an existing key is changed in
 // place. Lines the rules don't touch (comments, blank lines) are kept as they are.
@@ -33,7 +35,9 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
-    // Removes the section with everything in it.
+    // writeString for each pair in order, in one pass where the section is new.
+    void writeKeys(const QString &section, const QList<QPair<QString, QString>> &keys);
+    // Removes the section with everything in it, every block of a repeated one.
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
 
@@ -54,7 +58,10 @@ public:
     explicit TIniFile(QString path) : m_path(std::move(path)) {}
     const QString &fileName() const { return m_path; }
 
-    // The current contents; a missing or unreadable file reads as empty.
+    // The current contents; a missing file reads as empty. False with the reason
+    // when the file exists but cannot be read (doc is then empty).
+    bool read(TIniDocument &doc, QString *error = nullptr) const;
+    // The same, an unreadable file reading as empty.
     TIniDocument read() const;
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const {
@@ -75,8 +82,9 @@ public:
     bool WriteBool(const QString &section, const QString &key, bool value);
     bool EraseSection(const QString &section);
 
-    // One locked read-modify-write with any number of changes. False (with the
-    // reason) when the file could not be written; it is then as it was.
+    // One locked read-modify-write with any number of changes. False (with a
+    // message naming the file and the reason) when the file could not be locked,
+    // read or written; it is then as it was.
     bool Update(const std::function<void(TIniDocument &)> &edit, QString *error = nullptr);
 
 private:

@@ -42,8 +42,31 @@ QString rootName(TRegRoot root) {
     return QString();
 }
 
+// Each problem with the settings file is told once per session: the file is read
+// and saved many times, and the same box at every save would help nobody.
+void tellOnce(const QString &message) {
+    static QStringList told;
+    if (told.contains(message))
+        return;
+    told.append(message);
+    ShowErrorText(message);
+}
+
+// False (the user told) when the settings file exists but cannot be read.
+bool readSettings(TIniDocument &doc) {
+    QString why;
+    if (!g_ini || g_ini->read(doc, &why))
+        return true;
+    tellOnce(QStringLiteral("The settings file %1 cannot be read: %2\n"
+                            "Default settings are used and no settings are saved.")
+                 .arg(g_ini->fileName(), why));
+    return false;
+}
+
 TIniDocument currentSettings() {
-    return g_ini ? g_ini->read() : TIniDocument();
+    TIniDocument doc;
+    readSettings(doc);
+    return doc;
 }
 
 } // namespace
@@ -164,7 +187,14 @@ void Reg_SaveConfig() {
                          locale.toString(now.time(), QLocale::LongFormat);
     const TVersionInfo &v = VersionInfo;
 
-    g_ini->Update([&](TIniDocument &ini) {
+    // Saving over a file that cannot be read would lose every setting it holds.
+    TIniDocument current;
+    if (!readSettings(current)) {
+        TraceStep(QStringLiteral("Reg_SaveConfig end"));
+        return;
+    }
+    QString error;
+    const bool saved = g_ini->Update([&](TIniDocument &ini) {
         ini.writeString(
             Information, QStringLiteral("Version"),
             QStringLiteral("%1 %2 - %3").arg(v.ProductName, v.ProductVersion, v.FileVersion));
@@ -204,17 +234,22 @@ void Reg_SaveConfig() {
 
         ini.eraseSection(InstancePathsSection);
         ini.eraseSection(InstanceColorsSection);
-        if (InstancePaths && InstanceColors)
+        if (InstancePaths && InstanceColors) {
+            QList<QPair<QString, QString>> paths, colors;
             for (int i = 0; i < InstancePaths->size(); ++i) {
                 const QString &p = InstancePaths->at(i);
-                ini.writeString(InstancePathsSection, InstanceLineName(p), InstanceLineValue(p));
+                paths.append({InstanceLineName(p), InstanceLineValue(p)});
                 if (i < InstanceColors->size()) {
                     const QString &col = InstanceColors->at(i);
-                    ini.writeString(InstanceColorsSection, InstanceLineName(col),
-                                    InstanceLineValue(col));
+                    colors.append({InstanceLineName(col), InstanceLineValue(col)});
                 }
             }
-    });
+            ini.writeKeys(InstancePathsSection, paths);
+            ini.writeKeys(InstanceColorsSection, colors);
+        }
+    }, &error);
+    if (!saved)
+        tellOnce(error);
     TraceStep(QStringLiteral("Reg_SaveConfig end"));
 }
 

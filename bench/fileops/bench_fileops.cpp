@@ -1,7 +1,10 @@
-// Copy of one 1 GiB file against cp, and delete of a 10,000-file tree against rm -rf,
-// in the same run and the same temporary folder. Usage: bench_fileops [folder]
-// (default: the system's temporary folder). Needs about 2.2 GiB free there; at most
-// one source and one copy exist at any time, and everything is removed at the end.
+// Copy of one 1 GiB file against cp, the engine's own copy of a 10,000-file tree
+// (in-process, against a figure given on the command line), and deletes of trees of
+// 10,000 and 100,000 files against rm -rf, in the same run and the same temporary
+// folder. Usage: bench_fileops [folder] [--trees-only] [--tree-copy-ms=N]
+// (default folder: the system's temporary folder). Needs about 2.2 GiB free there for
+// the 1 GiB copy; at most one source and one copy exist at any time, and everything is
+// removed at the end.
 #include "common/Median.h"
 #include "execution/CopyUnit.h"
 #include "execution/FileOps.h"
@@ -24,12 +27,12 @@
 namespace {
 
 constexpr qint64 FileSize = qint64(1) << 30;
-constexpr int TreeFolders = 100;
 constexpr int FilesPerFolder = 100;
 constexpr int CopyRounds = 3;
-constexpr int DeleteRounds = 5;
+constexpr int TreeCopyRounds = 5;
 constexpr double CopyGoal = 1.1;
-constexpr double DeleteGoal = 1.2;
+constexpr double TreeCopyGoal = 1.1;
+constexpr double DeleteGoal = 1.1;
 
 double timeMs(const std::function<bool()> &work, bool *ok) {
     QElapsedTimer t;
@@ -67,9 +70,9 @@ bool writeSource(const QString &path) {
     return f.flush();
 }
 
-bool makeTree(const QString &top) {
+bool makeTree(const QString &top, int folders) {
     const QByteArray content(64, 'd');
-    for (int d = 0; d < TreeFolders; ++d) {
+    for (int d = 0; d < folders; ++d) {
         const QString folder = QStringLiteral("%1/d%2").arg(top).arg(d);
         if (!QDir().mkpath(folder))
             return false;
@@ -92,7 +95,18 @@ void report(const char *what, double ours, double theirs, const char *against, d
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QString base = QDir::tempPath();
+    bool treesOnly = false;
+    double treeCopyBefore = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--trees-only"))
+            treesOnly = true;
+        else if (arg.startsWith(QLatin1String("--tree-copy-ms=")))
+            treeCopyBefore = arg.mid(15).toDouble();
+        else
+            base = arg;
+    }
     QTemporaryDir work(base + QStringLiteral("/tw-bench-fileops-XXXXXX"));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot make a work folder in %s\n", qPrintable(base));
@@ -107,7 +121,9 @@ int main(int argc, char **argv) {
 
     // Copy.
     const qint64 needed = 2 * FileSize + (qint64(200) << 20);
-    if (QStorageInfo(dir).bytesAvailable() < needed) {
+    if (treesOnly) {
+        std::printf("copy 1 GiB   skipped (--trees-only)\n");
+    } else if (QStorageInfo(dir).bytesAvailable() < needed) {
         std::printf("copy         skipped: needs %lld MiB free\n", needed >> 20);
     } else {
         const QString source = dir + QStringLiteral("/source.bin");
@@ -150,15 +166,53 @@ int main(int argc, char **argv) {
         report("copy 1 GiB", median(ours), median(cp), "cp", CopyGoal);
     }
 
-    // Tree delete.
+    // Tree copy, in-process: the engine's own recursion, listing and per-file work.
     {
+        const QString source = dir + QStringLiteral("/copy-source");
+        const QString target = dir + QStringLiteral("/copy-target/");
+        if (!makeTree(source, 100)) {
+            std::fprintf(stderr, "cannot build the tree\n");
+            return 1;
+        }
+        std::vector<double> ours;
+        bool ok = true;
+        for (int round = 0; round < TreeCopyRounds; ++round) {
+            settle(dir);
+            ours.push_back(timeMs(
+                [&] {
+                    io_CopyFile(source + QStringLiteral("/*"), target, true);
+                    return !WorkList->join("\r\n").contains("failed to copy");
+                },
+                &ok));
+            if (QDir(target + QStringLiteral("d99")).entryList(QDir::Files).size() !=
+                FilesPerFolder)
+                ok = false;
+            DeleteDirectoryTree(dir + QStringLiteral("/copy-target"));
+        }
+        DeleteDirectoryTree(source);
+        if (!ok) {
+            std::fprintf(stderr, "a tree copy failed\n");
+            status = 1;
+        }
+        if (treeCopyBefore > 0)
+            report("copy tree", median(ours), treeCopyBefore, "before", TreeCopyGoal);
+        else
+            std::printf("%-12s tarnwick %9.1f ms   (no earlier figure given)\n", "copy tree",
+                        median(ours));
+        std::printf("             (100 folders of %d files each, median of %d rounds)\n",
+                    FilesPerFolder, TreeCopyRounds);
+    }
+
+    // Tree deletes.
+    for (const int folders : {100, 1000}) {
+        const int rounds = folders > 100 ? 3 : 5;
         std::vector<double> ours, rm;
         bool ok = true;
-        for (int round = 0; round < DeleteRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
                 const bool oursNow = (round + turn) % 2 == 0;
                 const QString top = dir + QStringLiteral("/tree");
-                if (!makeTree(top)) {
+                if (!makeTree(top, folders)) {
                     std::fprintf(stderr, "cannot build the tree\n");
                     return 1;
                 }
@@ -179,9 +233,10 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "a tree delete failed\n");
             status = 1;
         }
-        report("delete tree", median(ours), median(rm), "rm -rf", DeleteGoal);
+        const QByteArray what = QStringLiteral("delete %1k").arg(folders * FilesPerFolder / 1000).toLatin1();
+        report(what.constData(), median(ours), median(rm), "rm -rf", DeleteGoal);
         std::printf("             (%d folders of %d files each, medians of %d rounds)\n",
-                    TreeFolders, FilesPerFolder, DeleteRounds);
+                    folders, FilesPerFolder, rounds);
     }
     data_FreeMem();
     return status;

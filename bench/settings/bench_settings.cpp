@@ -1,5 +1,6 @@
 // A full save of the settings (9 recent files, 20 instances) into an existing
-// file: one locked read, rewrite and rename. Goal: under 10 ms.
+// file: one locked read, rewrite, sync and rename. Goal: under 10 ms. Then the load
+// and the save of a file with 4,000 instances, which must stay linear.
 #include "common/Median.h"
 #include "model/Globals.h"
 #include "settings/Config.h"
@@ -51,9 +52,30 @@ int main(int argc, char **argv) {
         Reg_SaveConfig();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
-    Reg_Close();
     const double m = median(times);
     std::printf("settings store, full save: 9 recent files, 20 instances (median of %d)\n", rounds);
     std::printf("  save: %.2f ms  (goal < 10 ms, %.2f of goal)\n", m, m / 10.0);
+
+    paths.clear();
+    colors.clear();
+    for (int i = 0; i < 4000; ++i) {
+        paths << QString("Instance %1=/home/user/instances/instance %1.reg").arg(i);
+        colors << QString("Instance %1=clWhite").arg(i);
+    }
+    Reg_SaveConfig();
+    std::vector<double> loads, saves;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Reg_LoadConfig();
+        loads.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        Reg_SaveConfig();
+        saves.push_back(t.nsecsElapsed() / 1e6);
+    }
+    Reg_Close();
+    std::printf("settings store, 4,000 instances (median of 5)\n");
+    std::printf("  load: %.2f ms  save: %.2f ms  (%lld instances read back)\n", median(loads),
+                median(saves), qlonglong(paths.size()));
     return 0;
 }

@@ -146,6 +146,76 @@ private slots:
         QVERIFY(!msgs.join("\n").contains("error", Qt::CaseInsensitive));
     }
 
+    // What file jobs report, judged from what they did. Every row runs one job in its
+    // own sandbox, which is also the program's current folder and holds the batch file.
+    void fileJobOutcomes_data() {
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line3");
+        QTest::addColumn<bool>("emptyArgument"); // %1% expands to nothing
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("logLine"); // <sb> stands for the sandbox
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("gone");
+        const QString noName = "No file name given, nothing deleted.";
+        const QStringList all{"keep.txt", "jobs.twk", "m/a.tmp", "m/b.txt"};
+        QTest::newRow("older Delete with an empty line 3")
+            << "Delete" << "" << false << 1 << noName << all << QStringList();
+        QTest::newRow("Delete of blanks") << "Delete" << "   " << false << 1 << noName << all
+                                          << QStringList();
+        QTest::newRow("Delete of an empty %1%") << "Delete %1%" << "" << true << 1 << noName << all
+                                                << QStringList();
+        QTest::newRow("DelTree of an empty %1%") << "DelTree %1%" << "" << true << 1 << noName
+                                                 << all << QStringList();
+        QTest::newRow("trailing ; in a Delete")
+            << "Delete %1%/m/a.tmp;" << "" << false << 0 << "<sb>/m/a.tmp deleted."
+            << QStringList{"m/b.txt", "keep.txt"} << QStringList{"m/a.tmp"};
+        QTest::newRow("Delete of a file named Failed")
+            << "Delete %1%/del/*.tmp" << "" << false << 0 << "<sb>/del/Failed.tmp deleted."
+            << QStringList{"keep.txt"} << QStringList{"del/Failed.tmp"};
+        QTest::newRow("Copy from a folder named failed")
+            << "Copy %1%/failed runs/a.txt" << "%1%/out/a.txt" << false << 0
+            << "Copying <sb>/failed runs/a.txt to <sb>/out/a.txt..." << QStringList{"out/a.txt"} << QStringList();
+        QTest::newRow("Copy onto itself says why in the log")
+            << "Copy %1%/keep.txt" << "%1%/keep.txt" << false << 1
+            << "Error! I can't copy <sb>/keep.txt on itself" << QStringList{"keep.txt"}
+            << QStringList();
+        for (const char *target : {"%1%/./a/sub/", "%1%/x/../a/sub/", "%1%/mirror/sub/"})
+            QTest::addRow("Copy into its own subfolder as %s", target)
+                << "Copy %1%/a/*" << QString(target) << false << 1 << "ERROR : folder recursion, Can't copy !"
+                << QStringList{"a/sub"} << QStringList{"a/sub/sub"};
+    }
+    void fileJobOutcomes() {
+        QFETCH(QString, line1);
+        QFETCH(QString, line3);
+        QFETCH(bool, emptyArgument);
+        QFETCH(int, exitCode);
+        QFETCH(QString, logLine);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, gone);
+        static int row = 0;
+        const QString sb = m_dir.filePath(QString("outcomes%1").arg(++row));
+        for (const char *f : {"keep.txt", "m/a.tmp", "m/b.txt", "del/Failed.tmp", "failed runs/a.txt",
+                              "a/f1.txt", "a/f2.txt", "a/sub/inner.txt"})
+            write(sb + "/" + f, "data");
+        QVERIFY(QDir().mkpath(sb + "/x"));
+        QVERIFY(QFile::link(sb + "/a", sb + "/mirror"));
+        const QString file = sb + "/jobs.twk";
+        write(file, batch({{line1, "", line3}}));
+        const TarnwickRun r =
+            RunTarnwick({"-execute", file, emptyArgument ? QString() : sb}, m_env, 60000, sb);
+        QVERIFY(r.finished);
+        for (const QString &f : present)
+            QVERIFY2(QFileInfo::exists(sb + "/" + f), qPrintable(f));
+        for (const QString &f : gone)
+            QVERIFY2(!QFileInfo::exists(sb + "/" + f), qPrintable(f));
+        QCOMPARE(r.exitCode, exitCode);
+        const QStringList msgs = logMessages(logDir() + logsOf("jobs").value(0));
+        QVERIFY2(msgs.join('\n').contains(QString(logLine).replace("<sb>", sb)),
+                 qPrintable(msgs.join('\n')));
+        for (const QString &log : logsOf("jobs"))
+            QFile::remove(logDir() + log);
+    }
+
     void failedJobGivesStatusOne() {
         const QString file = m_dir.filePath("failing.twk");
         write(file, batch({{"Rename " + m_dir.filePath("no-such-file"), "", m_dir.filePath("x")},

@@ -8,7 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QPair>
+#include <QSet>
 #include <QTest>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Stands in for the progress window; keeps the memo's lines.
 class MemoRecorder : public IProgressView {
@@ -45,45 +52,80 @@ public:
     MemoRecorder memo;
 };
 
-// Records every removal and carries out only those inside `root`; anything else is
-// refused, so a wrong path can never delete outside the test's folder. Paths listed in
-// `refuse` fail as a file kept open by another program would.
+// Records every removal (as the path of the folder handle + "/" + name) and carries
+// out only those in a folder at or below `root`, checked by the folder's identity,
+// not its path text; anything else is refused, so a wrong handle can never delete
+// outside the test's folder. Paths listed in `refuse` fail as a file kept open by
+// another program would. `onEnter` runs where the tree delete enters a folder.
 class RemovalRecorder : public IFileRemoval {
 public:
-    explicit RemovalRecorder(const QString &root, bool perform = true)
-        : m_root(QFileInfo(root).canonicalFilePath() + QLatin1Char('/')), m_perform(perform) {
+    explicit RemovalRecorder(const QString &root, bool perform = true) : m_perform(perform) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(root).constData(), &st) == 0)
+            m_inside.insert(key(st));
         SetFileRemoval(this);
     }
     ~RemovalRecorder() override { SetFileRemoval(nullptr); }
 
-    bool removeFile(const QString &path) override {
+    bool removeFile(int dirFd, const QString &name) override {
+        const QString path = pathOf(dirFd, name);
         files << path;
-        if (!allowed(path))
-            return false;
-        return m_system.removeFile(path);
+        return allowed(dirFd, path) && m_system.removeFile(dirFd, name);
     }
-    bool removeFolder(const QString &path) override {
+    bool removeFolder(int dirFd, const QString &name) override {
+        const QString path = pathOf(dirFd, name);
         folders << path;
-        if (!allowed(path))
-            return false;
-        return m_system.removeFolder(path);
+        return allowed(dirFd, path) && m_system.removeFolder(dirFd, name);
     }
-    bool inside(const QString &path) const {
-        const QFileInfo fi(path);
-        const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
-        return !parent.isEmpty() && (parent + QLatin1Char('/')).startsWith(m_root) &&
-               (parent + QLatin1Char('/') + fi.fileName()) != m_root.chopped(1);
+    void enteringFolder(int dirFd, const QString &name) override {
+        if (onEnter)
+            onEnter(pathOf(dirFd, name));
     }
 
     QStringList files;
     QStringList folders;
     QStringList refuse;
+    std::function<void(const QString &)> onEnter;
 
 private:
-    bool allowed(const QString &path) const {
-        return m_perform && inside(path) && !refuse.contains(path);
+    using Key = QPair<quint64, quint64>;
+    static Key key(const struct stat &st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
+    static QString pathOf(int dirFd, const QString &name) {
+        const QString folder = OpenFolderPath(dirFd);
+        return (folder.isEmpty() ? QStringLiteral("<deep>") : folder) + QLatin1Char('/') + name;
     }
-    QString m_root;
+    // Whether the open folder is root or below it: its parents are followed up
+    // through "..", and every folder found below root is remembered.
+    bool insideRoot(int dirFd) {
+        QList<Key> chain;
+        int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool inside = false;
+        while (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0)
+                break;
+            if (m_inside.contains(key(st))) {
+                inside = true;
+                break;
+            }
+            if (chain.contains(key(st)))
+                break; // "/" is its own parent
+            chain.append(key(st));
+            const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = up;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (inside)
+            for (const Key &k : chain)
+                m_inside.insert(k);
+        return inside;
+    }
+    bool allowed(int dirFd, const QString &path) {
+        return m_perform && !refuse.contains(path) && insideRoot(dirFd);
+    }
+    QSet<Key> m_inside;
     bool m_perform;
     SystemFileRemoval m_system;
 };

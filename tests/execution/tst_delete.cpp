@@ -5,7 +5,9 @@
 #include "model/Globals.h"
 
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The wildcard delete and the folder-tree delete. Every removal goes through a recorder
 // that refuses anything outside the test's folder.
@@ -247,6 +249,77 @@ private slots:
         RemovalRecorder rec(m_dir);
         QVERIFY(!DeleteDirectoryTree(m_dir + "/" + what));
         QVERIFY(rec.files.isEmpty() && rec.folders.isEmpty());
+    }
+
+    // A tree deeper than any path the system accepts, with a link at the bottom: all
+    // of it goes, the link as a link.
+    void treeBeyondThePathLimit() {
+        const QString outside = FreshFolder("outside-deep");
+        WriteBytes(outside + "/precious.txt", "keep");
+        const QString top = m_dir + "/deep";
+        QVERIFY(QDir().mkpath(top));
+        const QByteArray level(60, 'd');
+        int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        const int levels = 100; // 6,100 bytes of path below top
+        for (int i = 0; i < levels; ++i) {
+            QCOMPARE(::mkdirat(fd, level.constData(), 0755), 0);
+            const int file = ::openat(fd, "f.txt", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            ::close(file);
+            const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            QVERIFY(fd >= 0);
+        }
+        QCOMPARE(::symlinkat(QFile::encodeName(outside).constData(), fd, "out"), 0);
+        QCOMPARE(::fchmod(fd, 0500), 0); // the deepest folder must be made writable
+        ::close(fd);
+        RemovalRecorder rec(m_dir);
+        QVERIFY(DeleteDirectoryTree(top));
+        QVERIFY(!QFileInfo::exists(top));
+        QCOMPARE(rec.files.size(), levels + 1);
+        QCOMPARE(rec.folders.size(), levels + 1);
+        QCOMPARE(ReadBytes(outside + "/precious.txt"), QByteArray("keep"));
+    }
+
+    // A folder of the tree swapped for a link to outside after it was listed and before
+    // the delete enters it (the link is removed as a link), or a folder above the one
+    // being entered swapped (the link stays and the delete fails): nothing behind the
+    // link is touched either way.
+    void linkSwappedInDuringTheDelete_data() {
+        QTest::addColumn<QString>("enter");  // when the delete enters this folder...
+        QTest::addColumn<QString>("swap");   // ...this one becomes a link to outside
+        QTest::addColumn<bool>("removed");   // whether the tree delete succeeds
+        QTest::newRow("the folder being entered") << "a" << "a" << true;
+        QTest::newRow("a folder in the middle of the path") << "a/m/n" << "a/m" << false;
+    }
+    void linkSwappedInDuringTheDelete() {
+        QFETCH(QString, enter);
+        QFETCH(QString, swap);
+        QFETCH(bool, removed);
+        const QString outside = FreshFolder("outside-swap");
+        WriteBytes(outside + "/precious.txt", "keep");
+        WriteBytes(outside + "/n/deeper.txt", "keep");
+        const QString top = m_dir + "/tree";
+        WriteBytes(top + "/a/m/n/file.txt", "x");
+        WriteBytes(top + "/a/file.txt", "x");
+        WriteBytes(top + "/b/file.txt", "x");
+        RemovalRecorder rec(m_dir);
+        bool swapped = false;
+        rec.onEnter = [&](const QString &path) {
+            if (swapped || path != top + "/" + enter)
+                return;
+            swapped = true;
+            QVERIFY(QFile::rename(top + "/" + swap, m_dir + "/stash-" + QTest::currentDataTag()));
+            QVERIFY(QFile::link(outside, top + "/" + swap));
+        };
+        QCOMPARE(DeleteDirectoryTree(top), removed);
+        QVERIFY(swapped);
+        QCOMPARE(names(outside), (QStringList{"n", "precious.txt"}));
+        QCOMPARE(ReadBytes(outside + "/n/deeper.txt"), QByteArray("keep"));
+        for (const QString &p : rec.files + rec.folders)
+            QVERIFY2(!p.startsWith(outside), qPrintable(p));
     }
 
     // One entry that cannot go (kept open elsewhere): the rest goes, it and its folders stay.

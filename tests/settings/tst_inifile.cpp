@@ -36,7 +36,9 @@ private slots:
         QCOMPARE(d.readString("Options", "Empty", "x"), QString(""));
         QCOMPARE(d.readString("Options", "Missing", "x"), QString("x"));
         QCOMPARE(d.readString("Other", "ShowSplash", "x"), QString("x"));
-        QCOMPARE(d.readInteger("options", "later", 0), 7); // a repeated section is searched too
+        // A repeated section is read from its first block only.
+        QCOMPARE(d.readInteger("options", "later", 0), 0);
+        QCOMPARE(d.readSection("OPTIONS"), (QStringList{"ShowSplash", "Quoted", "Empty"}));
         QVERIFY(!d.readBool("Options", "ShowSplash", true));
         QVERIFY(!d.valueExists("Options", "; comment"));
     }
@@ -71,7 +73,7 @@ private slots:
         QTest::newRow("new section at the end") << "[A]\nx=1"
                                                 << "B"
                                                 << "k"
-                                                << "[A]\nx=1\n\n[B]\nk=v";
+                                                << "[A]\nx=1\n[B]\nk=v";
         QTest::newRow("new key at the end of its section") << "[A]\nx=1\n\n[B]\ny=2"
                                                            << "a"
                                                            << "k"
@@ -128,6 +130,64 @@ private slots:
         f.close();
         QCOMPARE(ini.ReadString("paths", "defaultworkingdir", ""),
                  QString::fromUtf8("C:\\Users\\Zoë €"));
+    }
+
+    // What is read from a settings file, and its bytes after one more key is saved:
+    // no key may be lost, whatever the encoding or odd bytes in it.
+    void oddFilesKeepEveryKey_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("form");  // Form/Width as read
+        QTest::addColumn<QString>("name");  // Paths/Name as read
+        QTest::addColumn<QByteArray>("after");
+        const auto utf16 = [](const QString &text, bool little) {
+            QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF");
+            for (const QChar c : text) {
+                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+                out += little ? lo : hi;
+                out += little ? hi : lo;
+            }
+            return out;
+        };
+        const QString plain = QString::fromUtf8("[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\n");
+        const QByteArray saved = "[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n";
+        QTest::newRow("NUL line") << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\n", 41)
+                                  << "800" << "a"
+                                  << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n", 53);
+        QTest::newRow("NUL padding at the end")
+            << QByteArray("[Form]\r\nWidth=800\r\n\0\0\0\0", 23) << "800" << ""
+            << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n");
+        QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + plain.toUtf8() << "800"
+                                               << QString::fromUtf8("zo\xC3\xAB") << saved;
+        QTest::newRow("UTF-16LE byte order mark") << utf16(plain, true) << "800"
+                                                  << QString::fromUtf8("zo\xC3\xAB") << saved;
+        QTest::newRow("UTF-16BE byte order mark") << utf16(plain, false) << "800"
+                                                  << QString::fromUtf8("zo\xC3\xAB") << saved;
+        QTest::newRow("UTF-16LE with NUL padding")
+            << utf16(plain, true) + QByteArray(4, '\0') << "800" << QString::fromUtf8("zo\xC3\xAB")
+            << saved;
+        // Read from the first block and a new key goes there, as the Windows services do.
+        QTest::newRow("repeated section")
+            << QByteArray("[Form]\r\nWidth=800\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth=640\r\nHeight=1\r\n")
+            << "800" << "a"
+            << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth=640\r\nHeight=1\r\n");
+    }
+    void oddFilesKeepEveryKey() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, form);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, after);
+        const QString path = m_dir.filePath(QString("odd-%1.ini").arg(QTest::currentDataTag()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Form", "Width", "default"), form);
+        QCOMPARE(ini.ReadString("Paths", "Name", ""), name);
+        QCOMPARE(ini.ReadString("Form", "Height", "none"), QString("none"));
+        QVERIFY(ini.WriteInteger("Form", "Height", 600));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), after);
     }
 
     void missingFileReadsDefaultsAndFirstWriteCreatesIt() {

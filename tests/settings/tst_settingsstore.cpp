@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QDateTime fixedNow() {
     return QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0));
@@ -96,7 +99,6 @@ private slots:
                                       "GetTarnwickAt=https://tarnwick.example.org/download",
                                       "Time=*",
                                       "Count=7",
-                                      "",
                                       "[Options]",
                                       "ShowSplash=1",
                                       "ShowProgress=1",
@@ -106,11 +108,9 @@ private slots:
                                       "InstallDate=45352",
                                       "Schedule_TypeLastUsed=1",
                                       "Schedule_MinutesLastUsed=60",
-                                      "",
                                       "[Paths]",
                                       "VelloranExeLocation=",
                                       "DefaultWorkingDir=/home/u/Documents/VelloranData",
-                                      "",
                                       "[Form]",
                                       "Left=60",
                                       "Top=60",
@@ -119,10 +119,8 @@ private slots:
                                       "Maximized=0",
                                       "ProgressLeft=-1",
                                       "ProgressTop=-1",
-                                      "",
                                       "[InstancePaths]",
                                       "Velloran as last logged in=default",
-                                      "",
                                       "[InstanceColors]",
                                       "Velloran as last logged in=clWhite"};
         QStringList lines = iniLines();
@@ -287,6 +285,73 @@ private slots:
         Reg_SaveConfig();
         QCOMPARE(SettingsFile()->ReadString("Custom", "Mine", ""), QString("yes"));
         QCOMPARE(SettingsFile()->ReadInteger("Information", "Count", -1), 0); // ours is written
+    }
+
+    // A settings file that exists but cannot be read is never replaced by one holding
+    // only the keys of a save; the user is told once and the program goes on.
+    void unreadableFileIsNeverReplaced_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder in its place") << "folder";
+        QTest::newRow("dangling link") << "link";
+        QTest::newRow("no read permission") << "permission";
+    }
+    void unreadableFileIsNeverReplaced() {
+        QFETCH(QString, kind);
+        const QByteArray content = "[Form]\r\nWidth=800\r\n[Custom]\r\nMine=yes\r\n";
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(iniPath()));
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(SettingsDir + "gone/Tarnwick.ini", iniPath()));
+        } else {
+            writeIni(content);
+            if (::geteuid() != 0)
+                QSKIP("dropping to another user needs root");
+            // Others may write the file and its folders but not read it.
+            QVERIFY(QFile::setPermissions(iniPath(), QFile::WriteOwner | QFile::ReadOwner |
+                                                         QFile::WriteOther));
+            for (QString d = SettingsDir; d.size() > 1 && d.startsWith(TestTempDir());
+                 d = QFileInfo(QDir::cleanPath(d)).path() + "/")
+                QCOMPARE(::chmod(QFile::encodeName(d).constData(), 0777), 0);
+            QCOMPARE(::chmod(QFile::encodeName(TestTempDir()).constData(), 0777), 0);
+            QCOMPARE(::seteuid(65534), 0);
+        }
+        MessageRecorder boxes;
+        Reg_LoadConfig();
+        Config.Width = 640;
+        Reg_SaveConfig();
+        Reg_SaveConfig();
+        if (kind == "permission")
+            QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(Config.ShowSplash, true); // read as defaults
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].text.contains(iniPath()), qPrintable(boxes.boxes[0].text));
+        if (kind == "folder")
+            QVERIFY(QFileInfo(iniPath()).isDir());
+        else if (kind == "link")
+            QVERIFY(!QFileInfo::exists(SettingsDir + "gone"));
+        else {
+            QFile f(iniPath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+        QCOMPARE(QDir(SettingsDir).entryList({"*.tw-*"}, QDir::Hidden | QDir::Files),
+                 QStringList());
+    }
+
+    // The instance sections are written in one pass: the same lines key by key
+    // writes gave, a repeated name keeping its first place and its last value.
+    void instanceSectionsRoundTrip() {
+        Reg_LoadConfig();
+        m_paths = QStringList{"Prod=/i/prod.ini", "Test=default", "PROD=/i/other.ini"};
+        m_colors = QStringList{"Prod=clRed", "Test=clWhite", "PROD=$0000FF"};
+        Reg_SaveConfig();
+        const QStringList lines = iniLines();
+        const qsizetype at = lines.indexOf("[InstancePaths]");
+        QVERIFY(at > 0);
+        QCOMPARE(lines.mid(at), (QStringList{"[InstancePaths]", "Prod=/i/other.ini", "Test=default",
+                                             "[InstanceColors]", "Prod=$0000FF", "Test=clWhite"}));
+        Reg_LoadConfig();
+        QCOMPARE(m_paths, (QStringList{"Prod=/i/other.ini", "Test=default"}));
     }
 };
 
