@@ -213,10 +213,8 @@ bool WriteAssociationFiles(const QString &programPath, const QString &mimePackag
     const QString mimeFile = mimePackagesDir + QStringLiteral("/tarnwick.xml");
     const QString runEntry = applicationsDir + QLatin1Char('/') + TarnwickDesktopFile;
     const QString editorEntry = applicationsDir + QLatin1Char('/') + TarnwickEditorDesktopFile;
-    // Old files go first, so nothing that other software added to them survives.
-    QFile::remove(mimeFile);
-    QFile::remove(runEntry);
-    QFile::remove(editorEntry);
+    // Each file is replaced whole, so nothing that other software added to the old
+    // ones survives, and a failed write leaves the old file as it was.
     return writeFile(mimeFile, MimePackageText(), error) &&
            writeFile(runEntry, RunDesktopEntryText(programPath), error) &&
            writeFile(editorEntry, EditorDesktopEntryText(programPath), error);
