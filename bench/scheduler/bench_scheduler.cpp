@@ -22,8 +22,21 @@
 
 namespace {
 
-// utime + stime of a process in milliseconds, from /proc/<pid>/stat.
+// CPU time of a process in milliseconds: /proc/<pid>/schedstat counts nanoseconds
+// (its threads summed under task/); /proc/<pid>/stat only clock ticks of 10 ms.
 double cpuMsOf(qint64 pid) {
+    double total = 0;
+    bool any = false;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid) + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly)) {
+            total += f.readAll().split(' ').value(0).toDouble() / 1e6;
+            any = true;
+        }
+    }
+    if (any)
+        return total;
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -124,7 +137,7 @@ int main(int argc, char **argv) {
         peerRss.push_back(peer.rssMiB);
     }
     std::printf("scheduler service idle for %d s with %d tasks, %d round(s):\n", seconds, tasks, rounds);
-    std::printf("  CPU   median %.1f ms    goal < 10 ms    (%.2f of goal)   idle sleep: %.1f ms\n", median(cpu),
+    std::printf("  CPU   median %.3f ms   goal < 10 ms    (%.3f of goal)   idle sleep: %.3f ms\n", median(cpu),
                 median(cpu) / 10.0, median(peerCpu));
     std::printf("  RSS   median %.1f MiB   goal < 20 MiB   (%.2f of goal)   idle sleep: %.1f MiB (ratio %.1fx)\n",
                 median(rss), median(rss) / 20.0, median(peerRss), median(rss) / median(peerRss));
