@@ -1,7 +1,10 @@
 #include "app/Startup.h"
+#include "platform/Process.h"
+#include "scheduling/SchedulerService.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QTextStream>
 
 namespace {
 
@@ -31,6 +34,18 @@ int main(int argc, char **argv) {
     if (optionStatus >= 0)
         return optionStatus;
 
+    // The scheduler's modes run no companion and show no window: they continue in the
+    // QtCore-only program beside this one (same pid), so an idle service stays small;
+    // in this process, without any GUI platform, when that program is missing.
+    if (argc > 1 && IsSchedulerMode({QString::fromLocal8Bit(argv[1])})) {
+        ExecSiblingProgram("tarnwick-scheduler", argv);
+        QCoreApplication app(argc, argv);
+        if (app.arguments().value(1) == QLatin1String("-list-tasks")) {
+            QTextStream out(stdout);
+            return ListTasks(out);
+        }
+        return RunSchedulerService(app);
+    }
     ChooseQtPlatform();
     g_previousHandler = qInstallMessageHandler(quietToolkit);
     QApplication app(argc, argv);

@@ -13,3 +13,7 @@
 // output and error (nobody waits for it, so it must not hold our caller's pipes).
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
                                 QString *error, bool detached = false);
+
+// The desktop file id ("tarnwick.desktop") of the default application for the
+// file's MIME type; empty when the file cannot be read or has none.
+QString DefaultApplicationId(const QString &path);
