@@ -40,6 +40,13 @@ public slots:
     }
 };
 
+// A failed run says so in one line on standard error and nothing more: no word
+// about a missing bus or service.
+bool onlyTheFailureLine(const QString &err) {
+    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.size() == 1 && lines.first().startsWith(QLatin1String("Tarnwick: batch "));
+}
+
 class TestNotify : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/notify-XXXXXX"};
@@ -211,7 +218,7 @@ private slots:
             const TarnwickRun a = run(m_failing, noBus, &ms);
             QVERIFY(a.finished);
             QCOMPARE(a.exitCode, 1);
-            QVERIFY2(a.err.isEmpty(), qPrintable(a.err));
+            QVERIFY2(onlyTheFailureLine(a.err), qPrintable(a.err));
             without << ms;
             const TarnwickRun b = run(m_failing, m_env, &ms);
             QVERIFY(b.finished);
@@ -247,7 +254,7 @@ private slots:
         QVERIFY(bus.registerService("org.freedesktop.Notifications"));
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(onlyTheFailureLine(r.err), qPrintable(r.err));
         QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
     }
 };
