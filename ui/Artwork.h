@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+// The pictures of the about box and the splash, drawn in code so that they
+// scale with the screen and need no image files.
+class TArtwork : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { About, Splash };
+    TArtwork(Kind kind, QWidget *parent = nullptr);
+
+    // Areas drawn as buttons: the about box closes when one is clicked.
+    void setButtonAreas(const QVector<QRect> &areas) { m_buttons = areas; update(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintAbout(QPainter &p);
+    void paintSplash(QPainter &p);
+
+    Kind m_kind;
+    QVector<QRect> m_buttons;
+};
+
+// The emblem of the program: a stack of job cards with a run arrow.
+void PaintTarnwickEmblem(QPainter &p, const QRectF &box);
