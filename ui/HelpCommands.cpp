@@ -16,9 +16,10 @@ bool openUrl(const QUrl &url) {
 
 void SetUrlOpener(UrlOpener opener) { g_opener = std::move(opener); }
 
-QString ManualPath() {
-    const QString path = QCoreApplication::applicationDirPath() +
-                         QStringLiteral("/../share/tarnwick/manual/index.html");
+QString ManualPath() { return ManualPathIn(QCoreApplication::applicationDirPath()); }
+
+QString ManualPathIn(const QString &binDir) {
+    const QString path = binDir + QStringLiteral("/../share/tarnwick/manual/index.html");
     const QFileInfo fi(path);
     return fi.isFile() ? fi.canonicalFilePath() : QString();
 }

@@ -9,6 +9,8 @@ inline const QString TarnwickHomePage = QStringLiteral("https://tarnwick.example
 // The manual installed with the program (share/tarnwick/manual/index.html
 // beside the program's bin folder); empty when it is not there.
 QString ManualPath();
+// The same for a program in binDir.
+QString ManualPathIn(const QString &binDir);
 
 // Help > Online Help: the manual in the default browser; nothing is reported
 // when it is missing or cannot be opened.
