@@ -5,7 +5,7 @@
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
-#include "ui/BrowseEdit.h"
+#include "ui/PanelWidgets.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -34,16 +34,14 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
         QStringLiteral("Velloran &Scenario Directory (also acts as Default Working Directory for "
                        "Non-Velloran commands)"),
         this);
-    edit_defworkingdir = new TBrowseEdit(QStringLiteral("Browse for the scenario directory"), this);
-    edit_defworkingdir->setFieldName(QStringLiteral("Velloran Scenario Directory"));
+    edit_defworkingdir = new TBrowseEdit(QStringLiteral("Velloran Scenario Directory"), this);
     dirLabel->setBuddy(edit_defworkingdir->lineEdit());
 
     auto *exeLabel = new QLabel(QStringLiteral("Velloran &Executable Location"), this);
     LabelVersion = new QLabel(this);
     LabelVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelVersion->hide();
-    edit_velloranexe = new TBrowseEdit(QStringLiteral("Browse for the Velloran executable"), this);
-    edit_velloranexe->setFieldName(QStringLiteral("Velloran Executable Location"));
+    edit_velloranexe = new TBrowseEdit(QStringLiteral("Velloran Executable Location"), this);
     exeLabel->setBuddy(edit_velloranexe->lineEdit());
 
     auto *fileLabel = new QLabel(QStringLiteral("Con&figuration file"), this);
@@ -85,8 +83,8 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
     main->setSizeConstraint(QLayout::SetFixedSize);
     edit_defworkingdir->setMinimumWidth(520);
 
-    connect(edit_defworkingdir, &TBrowseEdit::buttonClicked, this, &TConfigForm::edit_defworkingdirButtonClick);
-    connect(edit_velloranexe, &TBrowseEdit::buttonClicked, this, &TConfigForm::edit_velloranexeButtonClick);
+    connect(edit_defworkingdir, &TBrowseEdit::browseClicked, this, &TConfigForm::edit_defworkingdirButtonClick);
+    connect(edit_velloranexe, &TBrowseEdit::browseClicked, this, &TConfigForm::edit_velloranexeButtonClick);
     connect(button_ok, &QPushButton::clicked, this, &TConfigForm::button_okClick);
     connect(button_cancel, &QPushButton::clicked, this, &TConfigForm::reject);
     connect(Button1, &QPushButton::clicked, this, &TConfigForm::Button1Click);

@@ -6,8 +6,8 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "settings/RegistryUnit.h"
-#include "ui/BrowseEdit.h"
-#include "ui/ColorSwatch.h"
+#include "ui/Colors.h"
+#include "ui/PanelWidgets.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -189,12 +189,13 @@ TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
     edit_name = new QLineEdit(this);
     edit_name->setAccessibleName(QStringLiteral("Name"));
     nameLabel->setBuddy(edit_name);
-    select_color = new TColorPickerButton(this);
-    select_color->setToolTip(QStringLiteral("Instance colour"));
-    select_color->setAccessibleName(QStringLiteral("Instance colour"));
+    select_color = new TColorButton(this);
+    select_color->setFixedSize(22, 22);
+    select_color->setColor(clWhite);
+    select_color->setToolTip(QStringLiteral("Instance color"));
+    select_color->setAccessibleName(QStringLiteral("Instance color"));
     auto *pathLabel = new QLabel(QStringLiteral("&Path"), this);
-    edit_path = new TBrowseEdit(QStringLiteral("Browse for the instance registry file"), this);
-    edit_path->setFieldName(QStringLiteral("Path"));
+    edit_path = new TBrowseEdit(QStringLiteral("Path"), this);
     pathLabel->setBuddy(edit_path->lineEdit());
 
     l2 = new TInstanceList(this);
@@ -246,13 +247,13 @@ TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
     connect(button_deleteinstance, &QToolButton::clicked, this, &TInstanceForm::button_deleteinstanceClick);
     connect(button_moveup, &QToolButton::clicked, this, &TInstanceForm::button_moveupClick);
     connect(button_movedown, &QToolButton::clicked, this, &TInstanceForm::button_movedownClick);
-    connect(edit_path, &TBrowseEdit::buttonClicked, this, &TInstanceForm::edit_pathButtonClick);
+    connect(edit_path, &TBrowseEdit::browseClicked, this, &TInstanceForm::edit_pathButtonClick);
     connect(button_ok, &QPushButton::clicked, this, &TInstanceForm::button_okClick);
     connect(button_cancel, &QPushButton::clicked, this, &TInstanceForm::reject);
     connect(l2, &QTableWidget::itemSelectionChanged, this, &TInstanceForm::l2Change);
     connect(edit_name, &QLineEdit::textChanged, this, &TInstanceForm::edit_nameChange);
     connect(edit_path->lineEdit(), &QLineEdit::textChanged, this, &TInstanceForm::edit_pathChange);
-    connect(select_color, &TColorPickerButton::colorChanged, this, &TInstanceForm::select_colorChange);
+    connect(select_color, &TColorButton::colorChanged, this, &TInstanceForm::select_colorChange);
 
     DisableEditors();
     m_filling = false;
@@ -287,7 +288,7 @@ void TInstanceForm::addRow(int at, const Row &row) {
 
 void TInstanceForm::setRowColor(int row, TColor color) {
     l2->item(row, 0)->setData(Qt::UserRole, int(color));
-    const QColor c = QColorOfTColor(color);
+    const QColor c = PaintColor(color, l2->palette());
     for (int col = 0; col < 2; ++col) {
         l2->item(row, col)->setBackground(c.isValid() ? QBrush(c) : QBrush());
         // Dark instance colours stay readable.

@@ -12,7 +12,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class TBrowseEdit;
-class TColorPickerButton;
+class TColorButton;
 
 // The instance rows: dragging moves the selected rows below the row they are
 // dropped on.
@@ -78,7 +78,7 @@ public:
     QToolButton *button_moveup = nullptr;
     QToolButton *button_movedown = nullptr;
     QLineEdit *edit_name = nullptr;
-    TColorPickerButton *select_color = nullptr;
+    TColorButton *select_color = nullptr;
     TBrowseEdit *edit_path = nullptr;
     QPushButton *button_ok = nullptr;
     QPushButton *button_cancel = nullptr;

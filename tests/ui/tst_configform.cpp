@@ -2,7 +2,7 @@
 #include "model/Globals.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/BrowseEdit.h"
+#include "ui/PanelWidgets.h"
 #include "ui/ConfigFormUnit.h"
 
 #include <QAccessible>

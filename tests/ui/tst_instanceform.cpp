@@ -3,8 +3,7 @@
 #include "model/TextFile.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/BrowseEdit.h"
-#include "ui/ColorSwatch.h"
+#include "ui/PanelWidgets.h"
 #include "ui/InstanceFormUnit.h"
 
 #include <QAccessible>
