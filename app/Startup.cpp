@@ -15,9 +15,12 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressFormUnit.h"
 #include "ui/QtMessageBox.h"
+#include "ui/SplashFormUnit.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableView>
 #include <cstdio>
 
@@ -168,6 +171,13 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         return ExitNotRun;
     }
 
+    if (!ExecuteMode && Config.ShowSplash) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        ShowSplash(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+        WaitWithMessages(300);
+        TraceStep(QStringLiteral("splash window showed"));
+    }
+
     TraceStep(QStringLiteral("--- createform ---"));
     TTarnwickF mainForm;
     TraceStep(QStringLiteral("--- aftercreate ---"));
@@ -187,6 +197,8 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         else
             mainForm.SetFormBounds(mainForm.WorkArea());
         mainForm.show();
+        // Any box shown before this point has already taken the splash away.
+        CloseSplash();
     }
 
     StartingUp = false;

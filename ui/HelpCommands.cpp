@@ -24,14 +24,14 @@ QString ManualPathIn(const QString &binDir) {
     return fi.isFile() ? fi.canonicalFilePath() : QString();
 }
 
-void help_online() {
+void OpenOnlineHelp() {
     TraceStep(QStringLiteral("help_onlineClick"));
     const QString manual = ManualPath();
     if (!manual.isEmpty())
         openUrl(QUrl::fromLocalFile(manual));
 }
 
-void help_visit() {
+void OpenHomePage() {
     TraceStep(QStringLiteral("help_visitClick"));
     openUrl(QUrl(TarnwickHomePage));
 }

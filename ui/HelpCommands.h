@@ -14,9 +14,9 @@ QString ManualPathIn(const QString &binDir);
 
 // Help > Online Help: the manual in the default browser; nothing is reported
 // when it is missing or cannot be opened.
-void help_online();
+void OpenOnlineHelp();
 // Help > Visit Tarnwick Homepage.
-void help_visit();
+void OpenHomePage();
 
 // Opens an address with the desktop's default handler; tests record instead.
 using UrlOpener = std::function<bool(const QUrl &)>;

@@ -8,6 +8,7 @@
 #include "settings/RegistryUnit.h"
 #include "ui/Colors.h"
 #include "ui/PanelWidgets.h"
+#include "ui/Pictures.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,10 +38,6 @@ QString folderPart(const QString &path) {
 }
 
 bool isExistingFolder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
-QIcon toolIcon(const char *themeName, QStyle::StandardPixmap fallback, const QStyle *style) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), style->standardIcon(fallback));
-}
 
 } // namespace
 
@@ -179,11 +175,11 @@ TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
         toolbar->addWidget(b);
         return b;
     };
-    button_newinstance = makeTool(QStringLiteral("New Instance"),
-                                  toolIcon("list-add", QStyle::SP_FileDialogNewFolder, style()));
-    button_deleteinstance = makeTool(DeleteOne, toolIcon("edit-delete", QStyle::SP_TrashIcon, style()));
-    button_moveup = makeTool(QStringLiteral("Move up "), toolIcon("go-up", QStyle::SP_ArrowUp, style()));
-    button_movedown = makeTool(QStringLiteral("Move down"), toolIcon("go-down", QStyle::SP_ArrowDown, style()));
+    // The main window's pictures: new job, delete, move up, move down.
+    button_newinstance = makeTool(QStringLiteral("New Instance"), Picture(PicNewJob));
+    button_deleteinstance = makeTool(DeleteOne, Picture(PicDelete));
+    button_moveup = makeTool(QStringLiteral("Move up "), Picture(PicMoveUp));
+    button_movedown = makeTool(QStringLiteral("Move down"), Picture(PicMoveDown));
 
     auto *nameLabel = new QLabel(QStringLiteral("&Name"), this);
     edit_name = new QLineEdit(this);

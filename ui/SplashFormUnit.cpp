@@ -52,6 +52,8 @@ TSplashForm::TSplashForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Tarnwick, loading ..."));
     setObjectName(QStringLiteral("SplashForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing it must never count as the last window of the program closing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::gray);

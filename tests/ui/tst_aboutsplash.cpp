@@ -257,9 +257,9 @@ private slots:
         MessageRecorder boxes;
         // This test program has no manual beside it: nothing opens, nothing is said.
         QCOMPARE(ManualPath(), QString());
-        help_online();
+        OpenOnlineHelp();
         QVERIFY(m_opened.isEmpty());
-        help_visit();
+        OpenHomePage();
         QCOMPARE(m_opened, QList<QUrl>{QUrl(TarnwickHomePage)});
         QVERIFY(boxes.boxes.isEmpty());
     }
