@@ -79,7 +79,13 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent) {
     Label3 = area(293, 282, 6, 21, false);
     Label7 = area(402, 389, 94, 36, true);
     Label9 = area(396, 389, 6, 28, false);
-    Image1->setButtonAreas({QRect(288, 269, 120, 36), QRect(396, 389, 99, 36)});
+    Label7->setAccessibleName(QStringLiteral("OK"));
+    Label7->setToolTip(QStringLiteral("OK"));
+    Label9->setAccessibleName(QStringLiteral("OK"));
+    Label9->setToolTip(QStringLiteral("OK"));
+    // The drawn buttons cover the click areas, the lower one kept clear of the edge.
+    Image1->setButtons({{QRect(288, 269, 120, 36), QStringLiteral("Close")},
+                        {QRect(396, 389, 95, 36), QStringLiteral("OK")}});
 }
 
 TAboutForm::~TAboutForm() {

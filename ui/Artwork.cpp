@@ -107,7 +107,8 @@ void TArtwork::paintAbout(QPainter &p) {
     p.drawRoundedRect(QRectF(140, 160, r.width() - 150, 100), 8, 8);
 
     // The click areas are drawn as buttons so that a user sees where to click.
-    for (const QRect &b : m_buttons) {
+    for (const Button &button : m_buttons) {
+        const QRect &b = button.area;
         QLinearGradient g(b.topLeft(), b.bottomLeft());
         g.setColorAt(0, Amber.lighter(115));
         g.setColorAt(1, Amber.darker(110));
@@ -118,7 +119,7 @@ void TArtwork::paintAbout(QPainter &p) {
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
-        p.drawText(b, Qt::AlignCenter, QStringLiteral("Close"));
+        p.drawText(b, Qt::AlignCenter, button.caption);
     }
 
     p.setFont(font());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
@@ -13,7 +14,11 @@ public:
     TArtwork(Kind kind, QWidget *parent = nullptr);
 
     // Areas drawn as buttons: the about box closes when one is clicked.
-    void setButtonAreas(const QVector<QRect> &areas) { m_buttons = areas; update(); }
+    struct Button {
+        QRect area;
+        QString caption;
+    };
+    void setButtons(const QVector<Button> &buttons) { m_buttons = buttons; update(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,7 +28,7 @@ private:
     void paintSplash(QPainter &p);
 
     Kind m_kind;
-    QVector<QRect> m_buttons;
+    QVector<Button> m_buttons;
 };
 
 // The emblem of the program: a stack of job cards with a run arrow.

@@ -27,6 +27,8 @@ bool isExistingFolder(const QString &path) { return !path.isEmpty() && QFileInfo
 } // namespace
 
 TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
+    // A fixed-size dialog: only the close box in its title bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Velloran Tarnwick Configuration"));
     setObjectName(QStringLiteral("ConfigForm"));
 

@@ -157,6 +157,8 @@ void TInstanceList::dropEvent(QDropEvent *event) {
 // ---------------------------------------------------------------- TInstanceForm
 
 TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
+    // A fixed-size dialog: only the close box in its title bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Velloran Tarnwick Salesforce Instance Management"));
     setObjectName(QStringLiteral("InstanceForm"));
 
@@ -465,6 +467,7 @@ void TInstanceForm::button_newinstanceClick() {
     l2->setCurrentCell(at, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     l2->scrollToItem(l2->item(at, 0));
     edit_name->setFocus();
+    edit_name->selectAll(); // typing replaces the placeholder name
 }
 
 void TInstanceForm::button_deleteinstanceClick() {

@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -85,6 +86,15 @@ void ShowSplash(const QRect &workArea) {
     SetMessageBoxService(&g_guard);
     g_splash->show();
     g_splash->raise();
+    // The time on screen counts from when the window manager has put it there,
+    // which may be some way behind show(); half a second at most.
+    for (int i = 0; i < 50 && g_splash->windowHandle() && !g_splash->windowHandle()->isExposed(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!g_splash)
+        return; // a box took it away meanwhile
     g_splash->repaint();
     SplashShownAt = TickCount();
 }

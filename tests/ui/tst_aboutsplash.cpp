@@ -160,8 +160,10 @@ private slots:
         while (!(next->focusPolicy() & Qt::TabFocus))
             next = next->nextInFocusChain();
         QCOMPARE(next, form.Label7);
-        for (TClickArea *a : {form.Label1, form.Label2, form.Label3, form.Label7, form.Label9})
+        for (TClickArea *a : {form.Label1, form.Label2, form.Label3})
             QCOMPARE(QAccessible::queryAccessibleInterface(a)->text(QAccessible::Name), QString("Close"));
+        for (TClickArea *a : {form.Label7, form.Label9})
+            QCOMPARE(QAccessible::queryAccessibleInterface(a)->text(QAccessible::Name), QString("OK"));
         QVERIFY(form.Label7->focusPolicy() & Qt::TabFocus);
         form.Label7->setFocus();
         QTest::keyClick(form.Label7, Qt::Key_Space);
