@@ -47,6 +47,8 @@ bool InstanceNameStorable(const QString &name, QString *reason) {
         why = QStringLiteral("it contains \"=\"");
     else if (name.trimmed().startsWith(QLatin1Char(';')) || name.trimmed().startsWith(QLatin1Char('[')))
         why = QStringLiteral("it begins with \"%1\"").arg(name.trimmed().at(0));
+    else if (name.trimmed() != name)
+        why = QStringLiteral("it begins or ends with a blank");
     if (why.isEmpty())
         return true;
     if (reason)

@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("equals sign") << "prod=eu";
         QTest::newRow("leading semicolon") << ";prod";
         QTest::newRow("leading bracket") << "[prod]";
+        QTest::newRow("trailing blank") << "prod ";
     }
     void nameThatCannotBeStoredIsRefused() {
         QFETCH(QString, name);
