@@ -10,7 +10,8 @@
 #include <QtTest>
 
 // A job as the editor's tests need it: a command and the fields that matter.
-inline TBatchJob Job(TJobCommand command, const QString &fileName = QString(), const QString &instance = QString()) {
+inline TBatchJob Job(TJobCommand command, const QString &fileName = QString(),
+                     const QString &instance = QString()) {
     TBatchJob j;
     j.Command = command;
     j.FileName = fileName;
@@ -27,10 +28,11 @@ inline void ResetEditorState() {
     Config = TConfig();
     Config.DefaultWorkingDir = QStringLiteral("/home/u/VelloranData");
     QVERIFY(data_GetMem());
-    *InstancePaths << QStringLiteral("Velloran as last logged in=default") << QStringLiteral("Prod=/reg/prod.reg")
+    *InstancePaths << QStringLiteral("Velloran as last logged in=default")
+                   << QStringLiteral("Prod=/reg/prod.reg")
                    << QStringLiteral("Sandbox=/reg/sandbox.reg");
-    *InstanceColors << QStringLiteral("Velloran as last logged in=clWhite") << QStringLiteral("Prod=$000000FF")
-                    << QStringLiteral("Sandbox=clYellow");
+    *InstanceColors << QStringLiteral("Velloran as last logged in=clWhite")
+                    << QStringLiteral("Prod=$000000FF") << QStringLiteral("Sandbox=clYellow");
 }
 
 // What a user's choice in a drop-down list does: the item becomes current and the

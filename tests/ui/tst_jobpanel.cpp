@@ -24,7 +24,8 @@ class TestJobPanel : public QObject {
             "wait" + on(w.checkbox_wait) + (w.checkbox_wait->isChecked() ? "X" : ""),
             QString("inst") + (w.combo_instance->isVisibleTo(&w) ? "shown" : "hidden"),
             QString("color") + (w.select_color->isVisibleTo(&w) ? "shown" : "hidden"),
-        }.join(' ');
+        }
+            .join(' ');
     }
 
 private slots:
@@ -41,9 +42,9 @@ private slots:
         QCOMPARE(w.combo_prio->currentText(), QString("Normal"));
         QCOMPARE(w.spin_delay->text(), QString("0"));
         QVERIFY(w.checkbox_wait->isChecked());
-        for (QWidget *c : std::initializer_list<QWidget *>{w.combo_command, w.combo_prio, w.combo_runmode,
-                                                           w.edit_filename, w.edit_parameter, w.spin_delay,
-                                                           w.checkbox_wait, w.edit_workingdir, w.combo_instance})
+        for (QWidget *c : std::initializer_list<QWidget *>{
+                 w.combo_command, w.combo_prio, w.combo_runmode, w.edit_filename, w.edit_parameter,
+                 w.spin_delay, w.checkbox_wait, w.edit_workingdir, w.combo_instance})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
 
         // Selecting a row enables the panel; losing the selection disables it again.
@@ -63,24 +64,33 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString dflt = "/home/u/VelloranData";
         QTest::newRow("Run Velloran") << "Run Velloran" << 1
-            << "file-Velloran dir-Set by Velloran par+ prio-Normal mode+ delay+ wait+X instshown colorhidden";
+                                      << "file-Velloran dir-Set by Velloran par+ prio-Normal mode+ "
+                                         "delay+ wait+X instshown colorhidden";
         QTest::newRow("Run") << "Run" << 1
-            << "file+ dir+" + dflt + " par+ prio+Normal mode+ delay+ wait+ insthidden colorhidden";
+                             << "file+ dir+" + dflt +
+                                    " par+ prio+Normal mode+ delay+ wait+ insthidden colorhidden";
         for (const char *c : {"Copy", "Rename", "MakeDir"}) {
-            QTest::addRow("%s", c) << c << 1
+            QTest::addRow("%s", c)
+                << c << 1
                 << "file+ dir- par+ prio-Normal mode- delay+ wait- insthidden colorhidden";
-            QTest::addRow("%s, two rows", c) << c << 2
+            QTest::addRow("%s, two rows", c)
+                << c << 2
                 << "file+ dir- par+ prio-Normal mode+ delay+ wait+ insthidden colorhidden";
         }
-        for (const char *c : {"Delete", "DelTree", "End Process", "Kill Process", "Text to Clipboard"}) {
-            QTest::addRow("%s", c) << c << 1
+        for (const char *c :
+             {"Delete", "DelTree", "End Process", "Kill Process", "Text to Clipboard"}) {
+            QTest::addRow("%s", c)
+                << c << 1
                 << "file+ dir- par- prio-Normal mode- delay+ wait- insthidden colorhidden";
-            QTest::addRow("%s, two rows", c) << c << 2
+            QTest::addRow("%s, two rows", c)
+                << c << 2
                 << "file+ dir- par- prio-Normal mode+ delay+ wait+ insthidden colorhidden";
         }
-        QTest::newRow("Remark") << "Remark" << 1
+        QTest::newRow("Remark")
+            << "Remark" << 1
             << "file- dir- par+ prio-Normal mode- delay- wait- insthidden colorshown";
-        QTest::newRow("Remark, two rows") << "Remark" << 2
+        QTest::newRow("Remark, two rows")
+            << "Remark" << 2
             << "file- dir- par+ prio-Normal mode+ delay+ wait+ insthidden colorshown";
     }
     void commandRules() {
@@ -100,7 +110,8 @@ private slots:
         QCOMPARE(w.batch()->job(0).Command, picked);
         QVERIFY(w.batch()->modified());
         if (selected == 2)
-            QCOMPARE(w.batch()->job(1).Command, TJobCommand::Copy); // only the current job's command
+            QCOMPARE(w.batch()->job(1).Command,
+                     TJobCommand::Copy); // only the current job's command
     }
 
     void showingAJobChangesNothing_data() {
@@ -110,11 +121,36 @@ private slots:
         QTest::addColumn<QString>("min");
         QTest::addColumn<QString>("prioShown");
         QTest::addColumn<QString>("modeShown");
-        QTest::newRow("plain") << "1500" << "High" << "" << "" << "High" << "Normal";
-        QTest::newRow("priority in other case") << "0" << "idle" << "X" << "" << "Idle" << "Maximized";
-        QTest::newRow("delay out of range") << "1234567" << "Normal" << "" << "X" << "Normal" << "Minimized";
-        QTest::newRow("delay not a number") << "soon" << "Normal" << "X" << "X" << "Normal" << "Minimized";
-        QTest::newRow("unknown priority") << "-5" << "Urgent" << "x" << "" << "" << "Normal";
+        QTest::newRow("plain") << "1500"
+                               << "High"
+                               << ""
+                               << ""
+                               << "High"
+                               << "Normal";
+        QTest::newRow("priority in other case") << "0"
+                                                << "idle"
+                                                << "X"
+                                                << ""
+                                                << "Idle"
+                                                << "Maximized";
+        QTest::newRow("delay out of range") << "1234567"
+                                            << "Normal"
+                                            << ""
+                                            << "X"
+                                            << "Normal"
+                                            << "Minimized";
+        QTest::newRow("delay not a number") << "soon"
+                                            << "Normal"
+                                            << "X"
+                                            << "X"
+                                            << "Normal"
+                                            << "Minimized";
+        QTest::newRow("unknown priority") << "-5"
+                                          << "Urgent"
+                                          << "x"
+                                          << ""
+                                          << ""
+                                          << "Normal";
     }
     void showingAJobChangesNothing() {
         QFETCH(QString, delay);
@@ -151,14 +187,22 @@ private slots:
     void writeBack_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("changed"); // rows changed, by index
-        QTest::newRow("file name") << "file" << "0";
-        QTest::newRow("parameter") << "parameter" << "0";
-        QTest::newRow("working directory") << "dir" << "012";
-        QTest::newRow("delay") << "delay" << "012";
-        QTest::newRow("priority") << "prio" << "02";
-        QTest::newRow("run mode") << "mode" << "02";
-        QTest::newRow("wait") << "wait" << "02";
-        QTest::newRow("colour (current job is no remark)") << "color" << "";
+        QTest::newRow("file name") << "file"
+                                   << "0";
+        QTest::newRow("parameter") << "parameter"
+                                   << "0";
+        QTest::newRow("working directory") << "dir"
+                                           << "012";
+        QTest::newRow("delay") << "delay"
+                               << "012";
+        QTest::newRow("priority") << "prio"
+                                  << "02";
+        QTest::newRow("run mode") << "mode"
+                                  << "02";
+        QTest::newRow("wait") << "wait"
+                              << "02";
+        QTest::newRow("colour (current job is no remark)") << "color"
+                                                           << "";
     }
     void writeBack() {
         QFETCH(QString, field);
@@ -298,7 +342,8 @@ private slots:
 
     void instancePicker() {
         TTarnwickF w;
-        w.batch()->setJobs({Job(TJobCommand::RunVelloran, "Velloran", "sandbox"), Job(TJobCommand::Copy, "a"),
+        w.batch()->setJobs({Job(TJobCommand::RunVelloran, "Velloran", "sandbox"),
+                            Job(TJobCommand::Copy, "a"),
                             Job(TJobCommand::RunVelloran, "Velloran", "Gone")});
         w.show();
         QCOMPARE(w.combo_instance->count(), 3);
@@ -366,13 +411,15 @@ private slots:
         w.resize(width, 600);
         QVERIFY(QTest::qWaitFor([&] { return w.width() == qMax(width, w.minimumWidth()); }));
         QList<QWidget *> controls;
-        for (QWidget *c : w.panel_mid->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget *c :
+             w.panel_mid->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (c->isVisibleTo(&w) && !c->objectName().startsWith("panel_mid_"))
                 controls << c;
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
-                         qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
+                         qPrintable(controls[i]->objectName() + " overlaps " +
+                                    controls[j]->objectName()));
         if (width >= 1119)
             QVERIFY(w.bit_schedule->geometry().right() < w.width());
     }
