@@ -208,7 +208,10 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         data_FreeMem();
         return status;
     }
-    app.exec();
+    // The editor may already have been closed while the splash was still up;
+    // waiting for input then would leave a process without any window.
+    if (!AppClosing)
+        app.exec();
     TraceStep(QStringLiteral("--- after run ---"));
     SetFormStateProvider(nullptr);
     data_FreeMem();
