@@ -21,9 +21,12 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressFormUnit.h"
 #include "ui/QtMessageBox.h"
+#include "ui/SplashFormUnit.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableView>
 #include <cstdio>
 
@@ -337,6 +340,13 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         return ExitNotRun;
     }
 
+    if (!ExecuteMode && Config.ShowSplash) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        ShowSplash(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+        WaitWithMessages(300);
+        TraceStep(QStringLiteral("splash window showed"));
+    }
+
     TraceStep(QStringLiteral("--- createform ---"));
     TTarnwickF mainForm;
     TraceStep(QStringLiteral("--- aftercreate ---"));
@@ -356,6 +366,8 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         else
             mainForm.SetFormBounds(mainForm.WorkArea());
         mainForm.show();
+        // Any box shown before this point has already taken the splash away.
+        CloseSplash();
     }
 
     StartingUp = false;
@@ -365,7 +377,10 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         data_FreeMem();
         return status;
     }
-    app.exec();
+    // The editor may already have been closed while the splash was still up;
+    // waiting for input then would leave a process without any window.
+    if (!AppClosing)
+        app.exec();
     TraceStep(QStringLiteral("--- after run ---"));
     SetFormStateProvider(nullptr);
     data_FreeMem();
