@@ -120,6 +120,10 @@ int executeRoad(TTarnwickF &mainForm) {
 void editRoad(TTarnwickF &mainForm) {
     TraceStep(QStringLiteral("StartupLoad: ") + StartupBatchFile);
     TBatch *batch = mainForm.batch();
+    // The title, the recent files and later saves need the path wherever the
+    // editor was started from, as the desktop passes it.
+    if (!StartupBatchFile.isEmpty())
+        StartupBatchFile = QFileInfo(StartupBatchFile).absoluteFilePath();
     batch->setFileName(StartupBatchFile);
     LoadBatchFile(*batch);
     if (!batch->fileName().isEmpty())

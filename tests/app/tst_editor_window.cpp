@@ -68,7 +68,9 @@ private slots:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(TarnwickBinary(), {"-edit", batch});
+        // Started with a relative path, as from a shell: the title shows the full one.
+        app.setWorkingDirectory(qEnvironmentVariable("TW_SOURCE_DIR"));
+        app.start(TarnwickBinary(), {"-edit", "examples/demo.twk"});
         QVERIFY(app.waitForStarted(10000));
         quint32 window = 0;
         QElapsedTimer t;
