@@ -8,9 +8,7 @@
 #include "scheduling/ScheduleState.h"
 #include "ui/OkFormUnit.h"
 
-#include <QAction>
 #include <QFileInfo>
-#include <QMenu>
 
 namespace {
 
@@ -174,39 +172,4 @@ bool TFileCommands::f1FileHistorySelect(const QString &path) {
     callHook(hooks.updateFormCaption);
     callHook(hooks.updateCommandStates);
     return true;
-}
-
-void AddRecentFile(QStringList &recent, const QString &path) {
-    TraceStep(QStringLiteral("mu_AddFile: ") + path);
-    while (recent.size() >= MaxRecentFiles)
-        recent.removeLast();
-    const qsizetype found = recent.lastIndexOf(path);
-    if (found < 0)
-        recent.prepend(path);
-    else
-        recent.move(found, 0);
-}
-
-QString RecentFileCaption(const QString &path) {
-    QString caption = path;
-    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return caption;
-}
-
-void FillRecentFilesMenu(QMenu *menu, const QStringList &recent,
-                         const std::function<void(const QString &)> &select) {
-    // Entries may be replaced while one of them is being chosen: they go later.
-    for (QAction *old : menu->actions()) {
-        menu->removeAction(old);
-        old->deleteLater();
-    }
-    for (const QString &path : recent) {
-        QAction *entry = menu->addAction(RecentFileCaption(path));
-        entry->setData(path);
-        QObject::connect(entry, &QAction::triggered, menu, [select, path] {
-            if (select)
-                select(path);
-        });
-    }
-    menu->setEnabled(!recent.isEmpty());
 }

@@ -4,9 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QMenu;
 
 // The File menu's commands on the open batch: new, open, save, save as, save to the
 // desktop, the recent files, and the save question before changes are given up.
@@ -53,15 +50,3 @@ inline const QString BatchFileFilter = QStringLiteral("Tarnwick files (*.twk)");
 QString BatchFileNameWithExtension(const QString &path);
 // The folder part of a path: up to and including its last "/"; empty without one.
 QString FolderPart(const QString &path);
-
-// Puts a path at the top of the recent files, most recent first: at most nine, one
-// entry per path (compared exactly, as Linux file names are), the list first cut to
-// eight when full.
-void AddRecentFile(QStringList &recent, const QString &path);
-constexpr int MaxRecentFiles = 9;
-// A menu entry's caption for a path: "&" shown as itself, not as an access key.
-QString RecentFileCaption(const QString &path);
-// Rebuilds the submenu from the list; each entry keeps its path as its data and hands it
-// to `select`. The submenu is disabled while empty.
-void FillRecentFilesMenu(QMenu *menu, const QStringList &recent,
-                         const std::function<void(const QString &)> &select);

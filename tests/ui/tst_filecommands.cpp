@@ -5,9 +5,7 @@
 #include "ui/EditCommands.h"
 #include "ui/FileCommands.h"
 
-#include <QAction>
 #include <QItemSelectionModel>
-#include <QMenu>
 #include <QtTest>
 
 // The File menu's commands on a batch, with the dialogs and questions answered by
@@ -16,7 +14,7 @@ class TestFileCommands : public QObject {
     Q_OBJECT
 
     QString m_dir;
-    QStringList m_recent;
+    QStringList m_recent; // paths handed to mu_AddFile, in order
     int m_clearDisplays = 0;
 
     QString path(const QString &name) const { return m_dir + QLatin1Char('/') + name; }
@@ -40,6 +38,7 @@ class TestFileCommands : public QObject {
         other.setJobs({NewRemarkJob()});
         other.setFileName(path(name));
         SaveBatchFile(other);
+        m_recent.clear(); // a fixture, not part of what a test checks
         return contents(path(name));
     }
 
@@ -56,7 +55,7 @@ private slots:
         m_clearDisplays = 0;
         BatchFileHooks &hooks = batchFileHooks();
         hooks = BatchFileHooks();
-        hooks.addRecentFile = [this](const QString &p) { AddRecentFile(m_recent, p); };
+        hooks.addRecentFile = [this](const QString &p) { m_recent << p; };
         hooks.clearDisplay = [this] { ++m_clearDisplays; };
     }
     void cleanup() { batchFileHooks() = BatchFileHooks(); }
@@ -127,7 +126,6 @@ private slots:
         MessageRecorder boxes;
         FileDialogRecorder dialogs;
         savedBatch("other.twk");
-        m_recent.clear();
         TBatch batch;
         fill(batch, QString());
         TFileCommands commands(batch);
@@ -206,7 +204,7 @@ private slots:
             QVERIFY(batchText(path(written)));
             QCOMPARE(batch.fileName(), path(written));
             QVERIFY(!batch.modified());
-            QCOMPARE(m_recent.first(), path(written));
+            QCOMPARE(m_recent, QStringList{path(written)});
         }
     }
 
@@ -322,11 +320,10 @@ private slots:
     // A recent entry whose file is gone still moves to the top; the reader reports it.
     void recentFileGone() {
         MessageRecorder boxes;
-        m_recent = QStringList{path("a.twk"), path("gone.twk")};
         TBatch batch;
         TFileCommands commands(batch);
         QVERIFY(commands.f1FileHistorySelect(path("gone.twk")));
-        QCOMPARE(m_recent, (QStringList{path("gone.twk"), path("a.twk")}));
+        QCOMPARE(m_recent, QStringList{path("gone.twk")});
         QCOMPARE(boxes.texts(), QStringList{ErrorText(1)});
         QCOMPARE(batch.fileName(), QString());
     }
@@ -340,65 +337,6 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{ErrorText(3)});
         QVERIFY(batch.modified());
         QVERIFY(m_recent.isEmpty());
-    }
-
-    void recentFiles_data() {
-        QTest::addColumn<QStringList>("before");
-        QTest::addColumn<QString>("added");
-        QTest::addColumn<QStringList>("after");
-        QStringList nine;
-        for (int i = 1; i <= 9; ++i)
-            nine << QStringLiteral("/d/%1.twk").arg(i);
-        QTest::newRow("new path on top") << QStringList{"/d/a.twk"} << "/d/b.twk"
-                                         << QStringList{"/d/b.twk", "/d/a.twk"};
-        QTest::newRow("a tenth path pushes the oldest out")
-            << nine << "/d/new.twk" << (QStringList{"/d/new.twk"} + nine.mid(0, 8));
-        QTest::newRow("reopened entry of a full list: eight left")
-            << nine << "/d/4.twk"
-            << (QStringList{"/d/4.twk", "/d/1.twk", "/d/2.twk", "/d/3.twk", "/d/5.twk", "/d/6.twk",
-                            "/d/7.twk", "/d/8.twk"});
-        QTest::newRow("reopened oldest of a full list comes back on top")
-            << nine << "/d/9.twk" << (QStringList{"/d/9.twk"} + nine.mid(0, 8));
-        QTest::newRow("other letter case is another file")
-            << QStringList{"/d/Jobs.twk"} << "/d/jobs.twk"
-            << QStringList{"/d/jobs.twk", "/d/Jobs.twk"};
-        QTest::newRow("the very same path moves") << QStringList{"/d/a.twk", "/d/b.twk"}
-                                                  << "/d/b.twk"
-                                                  << QStringList{"/d/b.twk", "/d/a.twk"};
-    }
-    void recentFiles() {
-        QFETCH(QStringList, before);
-        QFETCH(QString, added);
-        QFETCH(QStringList, after);
-        AddRecentFile(before, added);
-        QCOMPARE(before, after);
-    }
-
-    // The menu shows "&" as itself and hands back the path kept with the entry.
-    void recentFilesMenu() {
-        QMenu menu;
-        QStringList chosen;
-        FillRecentFilesMenu(&menu, {}, nullptr);
-        QVERIFY(!menu.isEnabled());
-        const QStringList recent{"/d/R&D/a.twk", "/d/b&&c.twk"};
-        FillRecentFilesMenu(&menu, recent, [&](const QString &p) { chosen << p; });
-        QVERIFY(menu.isEnabled());
-        QCOMPARE(menu.actions().size(), 2);
-        QCOMPARE(menu.actions()[0]->text(), QStringLiteral("/d/R&&D/a.twk"));
-        QCOMPARE(menu.actions()[1]->text(), QStringLiteral("/d/b&&&&c.twk"));
-        menu.actions()[1]->trigger();
-        menu.actions()[0]->trigger();
-        QCOMPARE(chosen, (QStringList{"/d/b&&c.twk", "/d/R&D/a.twk"}));
-        // Rebuilding from inside a choice, as mu_AddFile does, is safe.
-        FillRecentFilesMenu(&menu, recent, [&](const QString &p) {
-            QStringList list = recent;
-            AddRecentFile(list, p);
-            FillRecentFilesMenu(&menu, list, nullptr);
-        });
-        menu.actions()[1]->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(menu.actions().size(), 2);
-        QCOMPARE(menu.actions()[0]->data().toString(), QStringLiteral("/d/b&&c.twk"));
     }
 
     // Built through the commands, saved, opened and saved again: the same bytes.
