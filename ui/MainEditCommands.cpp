@@ -139,6 +139,14 @@ private:
 
 } // namespace
 
+// The parameter field takes the focus with its text selected, so that what the user
+// types next replaces the placeholder text of a new remark.
+void TTarnwickF::focusParameter() {
+    QLineEdit *field = edit_parameter->lineEdit();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 void TTarnwickF::installCommands() {
     m_fileCommands = std::make_unique<TFileCommands>(m_batch);
     // Rows can be dragged by the mouse; a press on a selected row keeps the others
@@ -158,7 +166,7 @@ void TTarnwickF::edit_newjobClick() {
     const int row = AppendSelectedJob(m_batch, l1->selectionModel(), NewVelloranJob(combo_instance->currentText()));
     l1->scrollTo(m_batch.index(row, 0));
     UpdateCommandStates();
-    edit_parameter->lineEdit()->setFocus(Qt::OtherFocusReason);
+    focusParameter();
 }
 
 void TTarnwickF::button_remarkClick() {
@@ -172,7 +180,7 @@ void TTarnwickF::button_remarkClick() {
     const int row = AppendSelectedJob(m_batch, l1->selectionModel(), NewRemarkJob());
     l1->scrollTo(m_batch.index(row, 0));
     UpdateCommandStates();
-    edit_parameter->lineEdit()->setFocus(Qt::OtherFocusReason);
+    focusParameter();
 }
 
 void TTarnwickF::edit_cutClick(QObject *caller) {

@@ -221,6 +221,7 @@ protected:
 private:
     // Editing and file commands: drag and drop, the file commands' state (MainEditCommands.cpp).
     void installCommands();
+    void focusParameter();
     void buildWindow();
     void buildActions();
     void buildMenus();

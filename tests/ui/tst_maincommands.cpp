@@ -138,7 +138,10 @@ private slots:
         QCOMPARE(w.batch()->job(1).Command, TJobCommand::Remark);
         QCOMPARE(w.SelectedJobs(), QVector<int>{1});
         QVERIFY(w.batch()->modified());
-        QCOMPARE(w.focusWidget(), w.edit_parameter->lineEdit()); // the remark text is typed next
+        // The remark's text is typed next, over the placeholder text.
+        QCOMPARE(w.focusWidget(), w.edit_parameter->lineEdit());
+        QTest::keyClicks(w.edit_parameter->lineEdit(), "Accounts first");
+        QCOMPARE(w.batch()->job(1).Parameter, QStringLiteral("Accounts first"));
         // Ctrl+U in the list moves the remark above the job.
         w.l1->setFocus();
         QTest::keyClick(w.l1, Qt::Key_U, Qt::ControlModifier);
