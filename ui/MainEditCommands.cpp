@@ -149,9 +149,6 @@ void TTarnwickF::focusParameter() {
 
 void TTarnwickF::installCommands() {
     m_fileCommands = std::make_unique<TFileCommands>(m_batch);
-    // Rows can be dragged by the mouse; a press on a selected row keeps the others
-    // selected until it turns out not to be a drag.
-    l1->setDragEnabled(true);
     auto *router = new TDragDropRouter(this);
     router->watch(this);
     router->watch(l1->viewport());

@@ -211,6 +211,22 @@ private slots:
         QVERIFY(w.button_save->isEnabled());
     }
 
+    // A press on one of several selected rows keeps them selected, ready to be dragged;
+    // a click without a drag then selects that row alone.
+    void pressOnSelectedRows() {
+        MessageRecorder boxes;
+        TTarnwickF w;
+        fillBatch(w, 4);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelectJobs({0, 2});
+        const QPoint at = w.l1->visualRect(w.batch()->index(2, 1)).center();
+        QTest::mousePress(w.l1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.SelectedJobs(), (QVector<int>{0, 2}));
+        QTest::mouseRelease(w.l1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.SelectedJobs(), QVector<int>{2});
+    }
+
     // The recent files: nine at most, the list first cut to eight when full, exact paths.
     void recentFiles_data() {
         QTest::addColumn<QStringList>("added"); // in order
