@@ -39,6 +39,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false; // among them those sent while the window is being destroyed
+        }
         QWidget *viewport = m_form->l1->viewport();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
