@@ -37,21 +37,38 @@ void TBatch::insertJobs(int row, const QVector<TBatchJob> &jobs) {
 }
 
 void TBatch::removeJobs(const QVector<int> &rows) {
-    QVector<int> sorted = rows;
+    QVector<int> sorted;
+    sorted.reserve(rows.size());
+    for (int r : rows)
+        if (r >= 0 && r < count())
+            sorted.append(r);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    // From the bottom up, so the rows still to go keep their numbers.
-    int i = int(sorted.size()) - 1;
-    while (i >= 0) {
-        const int last = sorted[i];
-        int first = last;
-        while (i > 0 && sorted[i - 1] == first - 1)
-            first = sorted[--i];
-        --i;
-        beginRemoveRows(QModelIndex(), first, last);
-        m_jobs.erase(m_jobs.begin() + first, m_jobs.begin() + last + 1);
+    if (sorted.isEmpty())
+        return;
+    if (sorted.last() - sorted.first() + 1 != sorted.size()) {
+        // Rows with gaps: views pay for every removal with work over the whole list, so
+        // the rows to go are first moved to the end together and removed there at once.
+        QVector<int> order;
+        order.reserve(count());
+        int s = 0;
+        for (int r = 0; r < count(); ++r) {
+            if (s < sorted.size() && sorted[s] == r)
+                ++s;
+            else
+                order.append(r);
+        }
+        order += sorted;
+        reorderJobs(order);
+        const int first = count() - int(sorted.size());
+        beginRemoveRows(QModelIndex(), first, count() - 1);
+        m_jobs.resize(first);
         endRemoveRows();
+        return;
     }
+    beginRemoveRows(QModelIndex(), sorted.first(), sorted.last());
+    m_jobs.erase(m_jobs.begin() + sorted.first(), m_jobs.begin() + sorted.last() + 1);
+    endRemoveRows();
 }
 
 void TBatch::reorderJobs(const QVector<int> &newOrder) {

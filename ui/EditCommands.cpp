@@ -77,6 +77,43 @@ int AppendSelectedJob(TBatch &batch, QItemSelectionModel *selection, const TBatc
     return row;
 }
 
+namespace {
+
+// Where the focus mark goes when `removed` rows go: it stays on its row, or, when that
+// row goes too, moves to the nearest row left above it (else below). The row number is
+// the one after the removal; -1 when nothing has the mark or nothing is left.
+int focusAfterRemoval(const QVector<int> &removed, int focused, int count) {
+    if (focused < 0)
+        return -1;
+    const auto gone = [&](int r) { return std::binary_search(removed.begin(), removed.end(), r); };
+    int target = focused;
+    if (gone(target)) {
+        while (target >= 0 && gone(target))
+            --target;
+        if (target < 0) {
+            target = focused;
+            while (target < count && gone(target))
+                ++target;
+            if (target >= count)
+                return -1;
+        }
+    }
+    return target - int(std::lower_bound(removed.begin(), removed.end(), target) - removed.begin());
+}
+
+// Removes the rows; then the row with the focus mark, if any, is the only one selected.
+void removeRows(TBatch &batch, QItemSelectionModel *selection, const QVector<int> &rows) {
+    const int focus = focusAfterRemoval(rows, FocusedRow(selection), batch.count());
+    // A selection of many ranges would be carried through the removal for nothing.
+    selection->clear();
+    batch.removeJobs(rows);
+    if (focus >= 0)
+        selection->setCurrentIndex(batch.index(focus, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
 bool CutOrCopyJobs(TBatch &batch, QItemSelectionModel *selection, TBatch &clipboard, bool cut) {
     const QVector<int> rows = SelectedRows(selection);
     if (rows.isEmpty())
@@ -87,8 +124,9 @@ bool CutOrCopyJobs(TBatch &batch, QItemSelectionModel *selection, TBatch &clipbo
         copies.append(batch.job(r));
     clipboard.setJobs(copies);
     if (cut) {
-        batch.removeJobs(rows);
+        removeRows(batch, selection, rows);
         batch.setModified(batch.count() > 0);
+        return true;
     }
     const int focused = FocusedRow(selection);
     if (focused >= 0)
@@ -110,10 +148,7 @@ bool DeleteJobs(TBatch &batch, QItemSelectionModel *selection) {
     const QVector<int> rows = SelectedRows(selection);
     if (rows.isEmpty())
         return false;
-    batch.removeJobs(rows);
-    const int focused = FocusedRow(selection);
-    if (focused >= 0)
-        SelectOnly(selection, focused, focused);
+    removeRows(batch, selection, rows);
     batch.setModified(batch.count() > 0);
     return true;
 }

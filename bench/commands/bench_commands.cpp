@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
     }
     const int rounds = 9;
 
-    std::vector<double> listing, drops, moves;
+    std::vector<double> listing, drops, moves, deletes;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -84,12 +84,22 @@ int main(int argc, char **argv) {
         moves.push_back(msSince(t));
         if (w.SelectedJobs().size() != 5000 || w.SelectedJobs().first() != 5000)
             return 1;
+        // The gapped selection again, deleted: one removal per selected row.
+        w.SelectJobs(every2nd);
+        shown(w);
+        t.restart();
+        w.edit_deleteClick();
+        shown(w);
+        deletes.push_back(msSince(t));
+        if (w.batch()->count() != 5000)
+            return 1;
     }
     data_FreeMem();
-    const double l = median(listing), d = median(drops), m = median(moves);
+    const double l = median(listing), d = median(drops), m = median(moves), x = median(deletes);
     std::printf("editor commands (median of %d, offscreen, until the list has painted)\n", rounds);
     std::printf("  drop a folder of 5000 scenarios: %.1f ms  (goal < 500 ms, %.2f of goal; bare listing %.1f ms, %.0fx)\n",
                 d, d / 500.0, l, l > 0 ? d / l : 0.0);
     std::printf("  Move Down, 5000 of 10000 rows:   %.1f ms  (goal < 200 ms, %.2f of goal)\n", m, m / 200.0);
+    std::printf("  Delete, 5000 gapped of 10000:    %.1f ms  (no goal; for comparison with Move Down)\n", x);
     return (d < 500.0 && m < 200.0) ? 0 : 1;
 }

@@ -264,25 +264,38 @@ private slots:
 
     void deleting_data() {
         QTest::addColumn<Rows>("selected");
+        QTest::addColumn<int>("focused");
         QTest::addColumn<bool>("modifiedBefore");
         QTest::addColumn<Rows>("order");
         QTest::addColumn<bool>("modifiedAfter");
-        QTest::newRow("some rows") << Rows{0, 2} << false << Rows{1, 3} << true;
-        QTest::newRow("every row clears Modified") << Rows{0, 1, 2, 3} << true << Rows{} << false;
+        QTest::addColumn<Rows>("selectedAfter");
+        QTest::newRow("focused row kept") << Rows{0, 2} << 1 << false << Rows{1, 3, 4, 5} << true
+                                          << Rows{1};
+        QTest::newRow("focus to the nearest row above")
+            << Rows{1, 3, 4} << 4 << false << Rows{0, 2, 5} << true << Rows{2};
+        QTest::newRow("focus below when none is left above")
+            << Rows{0, 1, 3} << 0 << false << Rows{2, 4, 5} << true << Rows{2};
+        QTest::newRow("no focus mark") << Rows{1, 4} << -1 << false << Rows{0, 2, 3, 5} << true
+                                       << Rows{};
+        QTest::newRow("every row clears Modified") << Rows{0, 1, 2, 3, 4, 5} << 3 << true << Rows{}
+                                                   << false << Rows{};
     }
     void deleting() {
         QFETCH(Rows, selected);
+        QFETCH(int, focused);
         QFETCH(bool, modifiedBefore);
         QFETCH(Rows, order);
         QFETCH(bool, modifiedAfter);
-        Fixture f(4);
+        QFETCH(Rows, selectedAfter);
+        Fixture f(6);
         f.batch.setModified(modifiedBefore);
-        f.select(selected, selected.first());
+        f.select(selected, focused);
+        QSignalSpy removals(&f.batch, &QAbstractItemModel::rowsRemoved);
         QVERIFY(DeleteJobs(f.batch, &f.selection));
         QCOMPARE(f.order(), order);
         QCOMPARE(f.batch.modified(), modifiedAfter);
-        if (!order.isEmpty())
-            QCOMPARE(SelectedRows(&f.selection).size(), 1); // the focused row
+        QCOMPARE(f.selectedJobs(), selectedAfter);
+        QCOMPARE(removals.count(), 1); // rows with gaps go in one removal
     }
 
     void deleteAllKeepsModified_data() {
