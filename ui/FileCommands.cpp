@@ -100,6 +100,7 @@ bool TFileCommands::file_openClick() {
 }
 
 TFileCommands::SaveResult TFileCommands::file_saveClick() {
+    TraceStep(QStringLiteral("file_saveClick"));
     if (m_batch.fileName().isEmpty())
         return file_saveasClick();
     // The writer appends ".twk" when needed, reports a failure (error 3) and, on

@@ -1,7 +1,8 @@
 // Editor commands on big batches, in the real main window, each until the job list has
 // painted the result: a dropped folder of 5,000 scenarios (goal < 500 ms) and Move Down
 // of 5,000 gapped selected rows in a 10,000-job batch (goal < 200 ms). The bare folder
-// listing is printed beside the drop as the floor no editor can beat.
+// listing is printed beside the drop as the floor no editor can beat, and Delete of the
+// same gapped rows beside Move Down (it once took seconds, a removal per row).
 #include "common/Median.h"
 #include "execution/WorkObjects.h"
 #include "model/Globals.h"
