@@ -1,5 +1,7 @@
 #include "model/Batch.h"
 
+#include <algorithm>
+
 TBatch::TBatch(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TBatch::setJobs(const QVector<TBatchJob> &jobs) {
@@ -23,6 +25,70 @@ void TBatch::removeJob(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     m_jobs.removeAt(row);
     endRemoveRows();
+}
+
+void TBatch::insertJobs(int row, const QVector<TBatchJob> &jobs) {
+    if (jobs.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), row, row + int(jobs.size()) - 1);
+    m_jobs.insert(row, jobs.size(), TBatchJob());
+    std::copy(jobs.begin(), jobs.end(), m_jobs.begin() + row);
+    endInsertRows();
+}
+
+void TBatch::removeJobs(const QVector<int> &rows) {
+    QVector<int> sorted;
+    sorted.reserve(rows.size());
+    for (int r : rows)
+        if (r >= 0 && r < count())
+            sorted.append(r);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty())
+        return;
+    if (sorted.last() - sorted.first() + 1 != sorted.size()) {
+        // Rows with gaps: views pay for every removal with work over the whole list, so
+        // the rows to go are first moved to the end together and removed there at once.
+        QVector<int> order;
+        order.reserve(count());
+        int s = 0;
+        for (int r = 0; r < count(); ++r) {
+            if (s < sorted.size() && sorted[s] == r)
+                ++s;
+            else
+                order.append(r);
+        }
+        order += sorted;
+        reorderJobs(order);
+        const int first = count() - int(sorted.size());
+        beginRemoveRows(QModelIndex(), first, count() - 1);
+        m_jobs.resize(first);
+        endRemoveRows();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), sorted.first(), sorted.last());
+    m_jobs.erase(m_jobs.begin() + sorted.first(), m_jobs.begin() + sorted.last() + 1);
+    endRemoveRows();
+}
+
+void TBatch::reorderJobs(const QVector<int> &newOrder) {
+    Q_ASSERT(newOrder.size() == m_jobs.size());
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> newRowOf(newOrder.size());
+    QVector<TBatchJob> jobs;
+    jobs.reserve(m_jobs.size());
+    for (int i = 0; i < newOrder.size(); ++i) {
+        newRowOf[newOrder[i]] = i;
+        jobs.append(std::move(m_jobs[newOrder[i]]));
+    }
+    m_jobs = std::move(jobs);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &idx : from)
+        to.append(index(newRowOf[idx.row()], idx.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TBatch::updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change) {

@@ -28,6 +28,16 @@ public:
     void updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change);
     void clear() { setJobs({}); }
 
+    // Bulk changes, so that a command touching many rows notifies views in as few
+    // steps as it can: one insertion; one removal (rows with gaps are first gathered
+    // by a layout change); one layout change that carries selections and the current
+    // row along.
+    void insertJobs(int row, const QVector<TBatchJob> &jobs);
+    void appendJobs(const QVector<TBatchJob> &jobs) { insertJobs(count(), jobs); }
+    void removeJobs(const QVector<int> &rows); // any order, duplicates and strays ignored
+    // newOrder[i] is the old row that comes to stand at row i; a permutation of all rows.
+    void reorderJobs(const QVector<int> &newOrder);
+
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &name);
     bool modified() const { return m_modified; }

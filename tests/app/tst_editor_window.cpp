@@ -1,5 +1,6 @@
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "common/WindowManager.h"
 #include "platform/X11Windows.h"
 
 #include <QElapsedTimer>
@@ -13,30 +14,6 @@ class TestEditorWindow : public QObject {
     QTemporaryDir m_dir{TestTempDir() + "/editor-window-XXXXXX"};
     QProcess m_openbox;
 
-    QString startWindowManager() {
-        if (!qEnvironmentVariableIsSet("DISPLAY") || !X11DisplayAvailable())
-            return "needs an X display";
-        if (X11WindowManagerRuns())
-            return QString();
-        const QString exe = QStandardPaths::findExecutable("openbox");
-        if (exe.isEmpty())
-            return "needs a window manager: openbox is not installed";
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (m_openbox.state() == QProcess::NotRunning) {
-                m_openbox.start(exe, {"--sm-disable"});
-                m_openbox.waitForStarted(5000);
-            }
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 5000 && m_openbox.state() != QProcess::NotRunning) {
-                if (X11WindowManagerRuns())
-                    return QString();
-                QTest::qWait(50);
-            }
-        }
-        return "needs a window manager: openbox did not start";
-    }
-
     static QString property(quint32 window, const char *name) {
         QProcess xprop;
         xprop.start("xprop", {"-id", QString::number(window), name});
@@ -46,15 +23,10 @@ class TestEditorWindow : public QObject {
     }
 
 private slots:
-    void cleanupTestCase() {
-        if (m_openbox.state() != QProcess::NotRunning) {
-            m_openbox.kill();
-            m_openbox.waitForFinished(3000);
-        }
-    }
+    void cleanupTestCase() { StopWindowManager(m_openbox); }
 
     void titleOfTheEditedBatch() {
-        const QString why = startWindowManager();
+        const QString why = StartWindowManager(m_openbox);
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         if (QStandardPaths::findExecutable("xprop").isEmpty())
