@@ -10,6 +10,14 @@
 
 // The File menu's commands on a batch, with the dialogs and questions answered by
 // recorders and the editor's updates counted through the batch file hooks.
+// The boxes' first lines: a load error names the file and the reason on a line of its own.
+QStringList firstLines(const MessageRecorder &boxes) {
+    QStringList lines;
+    for (const QString &text : boxes.texts())
+        lines << text.section(QLatin1Char('\n'), 0, 0);
+    return lines;
+}
+
 class TestFileCommands : public QObject {
     Q_OBJECT
 
@@ -314,7 +322,7 @@ private slots:
         QCOMPARE(batch.count(), loads ? 1 : 3);
         QCOMPARE(batch.fileName(), loads ? path("pick.twk") : QString());
         QCOMPARE(m_recent, loads ? QStringList{path("pick.twk")} : QStringList());
-        QCOMPARE(boxes.texts(), error ? QStringList{ErrorText(error)} : QStringList());
+        QCOMPARE(firstLines(boxes), error ? QStringList{ErrorText(error)} : QStringList());
     }
 
     // A recent entry whose file is gone still moves to the top; the reader reports it.
@@ -324,7 +332,8 @@ private slots:
         TFileCommands commands(batch);
         QVERIFY(commands.f1FileHistorySelect(path("gone.twk")));
         QCOMPARE(m_recent, QStringList{path("gone.twk")});
-        QCOMPARE(boxes.texts(), QStringList{ErrorText(1)});
+        QCOMPARE(firstLines(boxes), QStringList{ErrorText(1)});
+        QVERIFY(boxes.texts().first().contains(path("gone.twk")));
         QCOMPARE(batch.fileName(), QString());
     }
 
