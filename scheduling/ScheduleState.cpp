@@ -110,6 +110,8 @@ void ResetScheduleFields(TConfig &config, TBatch &batch) {
     config.ScheduleUser = CurrentUserName();
 }
 
+void ClearScheduleState(TBatch &batch) { ResetScheduleFields(Config, batch); }
+
 bool TaskExists(TTaskScheduler &scheduler, const QString &taskName) {
     try {
         TScheduledTask task;

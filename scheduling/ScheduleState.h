@@ -47,6 +47,8 @@ QStringList ScheduleStatusLines(const TConfig &config);
 // Forgets the open batch's schedule: its task name and the state read from the
 // scheduler go, the kind and minutes fall back to the last-used ones.
 void ResetScheduleFields(TConfig &config, TBatch &batch);
+// The same on the program's settings record, for callers without an editor window.
+void ClearScheduleState(TBatch &batch);
 
 class TTaskScheduler;
 

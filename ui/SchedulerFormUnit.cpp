@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -128,7 +129,10 @@ TSchedulerForm::TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget
     m_date->setCalendarPopup(true);
     m_time = new QTimeEdit(this);
     m_time->setObjectName(QStringLiteral("starttime"));
-    m_time->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    // Tasks start on whole minutes, so the user's short format without its seconds.
+    QString timeFormat = QLocale().timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    m_time->setDisplayFormat(timeFormat);
     m_switch = new TOnOffSwitch(this);
     m_switch->setObjectName(QStringLiteral("slider_onoff"));
     m_tag = new QLineEdit(this);

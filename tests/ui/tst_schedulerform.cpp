@@ -2,6 +2,7 @@
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
+#include "model/Messages.h"
 #include "model/TextFile.h"
 #include "platform/Clock.h"
 #include "platform/UserAccount.h"
