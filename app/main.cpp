@@ -1,6 +1,8 @@
 #include "app/Startup.h"
+#include "scheduling/SchedulerService.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -17,6 +19,16 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 int main(int argc, char **argv) {
+    // The scheduler's modes run no companion and show no window: a core application
+    // only, so no GUI platform is loaded and the service stays small.
+    if (argc > 1 && IsSchedulerMode({QString::fromLocal8Bit(argv[1])})) {
+        QCoreApplication app(argc, argv);
+        if (app.arguments().value(1) == QLatin1String("-list-tasks")) {
+            QTextStream out(stdout);
+            return ListTasks(out);
+        }
+        return RunSchedulerService(app);
+    }
     ChooseQtPlatform();
     g_previousHandler = qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);

@@ -89,3 +89,22 @@ bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, 
         g_error_free(gerror);
     return ok;
 }
+
+QString DefaultApplicationId(const QString &path) {
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    GFile *file = g_file_new_for_path(native.constData());
+    GFileInfo *info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    g_object_unref(file);
+    if (!info)
+        return QString();
+    const char *type = g_file_info_get_content_type(info);
+    GAppInfo *app = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
+    g_object_unref(info);
+    if (!app)
+        return QString();
+    const char *id = g_app_info_get_id(app);
+    const QString result = QString::fromUtf8(id ? id : "");
+    g_object_unref(app);
+    return result;
+}

@@ -12,3 +12,7 @@
 // or the launch fails.
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
                                 QString *error);
+
+// The desktop file id ("tarnwick.desktop") of the default application for the
+// file's MIME type; empty when the file cannot be read or has none.
+QString DefaultApplicationId(const QString &path);

@@ -21,3 +21,9 @@ private:
     int m_fd = -1;
     QString m_error;
 };
+
+// Takes an exclusive lock on the file without waiting. Returns the descriptor that
+// holds it (released by ReleaseFileLock or when the process ends), or -1 when
+// another process holds it or the file cannot be opened.
+int TryLockFile(const QString &lockPath);
+void ReleaseFileLock(int fd);

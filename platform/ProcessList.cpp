@@ -130,3 +130,19 @@ int KillProcess(quint32 pid) {
         return ESRCH;
     return ::kill(pid_t(pid), SIGKILL) == 0 ? 0 : errno;
 }
+
+quint64 ProcessStartTime(qint64 pid) {
+    if (pid <= 0)
+        return 0;
+    QByteArray stat;
+    if (!readProcFile("/proc/" + QByteArray::number(pid) + "/stat", &stat))
+        return 0;
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // field 3 (state) is fields[0]; field 22 (starttime) is fields[19]
+    if (fields.size() < 20 || fields[0].isEmpty() || fields[0].at(0) == 'Z' || fields[0].at(0) == 'X')
+        return 0;
+    return fields[19].toULongLong();
+}

@@ -20,3 +20,8 @@ bool ListProcesses(QVector<ProcessEntry> *list, QString *error);
 
 // Sends SIGKILL. Returns 0, or the errno of the refusal (EPERM, ESRCH).
 int KillProcess(quint32 pid);
+
+// The process's start time in clock ticks after boot (/proc/<pid>/stat), which with
+// the pid names one process for good; 0 when there is no such process or it has
+// ended (a zombie counts as ended).
+quint64 ProcessStartTime(qint64 pid);
