@@ -8,6 +8,7 @@
 #include "model/Messages.h"
 #include "model/Placeholders.h"
 #include "platform/Folders.h"
+#include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
@@ -62,7 +63,11 @@ void editRoad(TTarnwickF &mainForm) {
     TBatch *batch = mainForm.batch();
     batch->setFileName(StartupBatchFile);
     LoadBatchFile(*batch);
+    if (!batch->fileName().isEmpty())
+        mainForm.mu_AddFile(batch->fileName());
     mainForm.UpdateFormCaption();
+    mainForm.UpdateCommandStates();
+    mainForm.SelectJobs({});
 }
 
 TFormState formStateOf(TTarnwickF &mainForm) {
@@ -76,6 +81,7 @@ TFormState formStateOf(TTarnwickF &mainForm) {
     if (QTableView *list = mainForm.jobList())
         for (int c = 0; c < TBatch::ColumnCount; ++c)
             s.columnWidths.append(list->columnWidth(c));
+    s.recentFiles = mainForm.RecentFiles();
     return s;
 }
 
@@ -117,7 +123,7 @@ void ChooseQtPlatform() {
 
 int RunTarnwick(QApplication &app, const QStringList &args) {
     app.setApplicationName(AppTitle);
-    app.setApplicationDisplayName(AppTitle);
+    // No display name: Qt would append it to every window title.
     app.setQuitOnLastWindowClosed(true);
     InstallMessageBoxService();
     InstallProgressForm();
@@ -165,6 +171,7 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     TraceStep(QStringLiteral("--- createform ---"));
     TTarnwickF mainForm;
     TraceStep(QStringLiteral("--- aftercreate ---"));
+    mainForm.ShowOptionChecks();
     mainForm.closeHooks.saveSettings = [] { Reg_SaveConfig(); };
     mainForm.closeHooks.closeStore = [] { Reg_Close(); };
     SetFormStateProvider([&mainForm] { return formStateOf(mainForm); });
@@ -175,6 +182,10 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     } else {
         if (EditMode)
             editRoad(mainForm);
+        if (Config.FirstRun)
+            mainForm.CenterMainForm(mainForm.WorkArea());
+        else
+            mainForm.SetFormBounds(mainForm.WorkArea());
         mainForm.show();
     }
 

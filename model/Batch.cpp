@@ -25,6 +25,21 @@ void TBatch::removeJob(int row) {
     endRemoveRows();
 }
 
+void TBatch::updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change) {
+    int first = -1, last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        change(m_jobs[row]);
+        if (first < 0 || row < first)
+            first = row;
+        if (row > last)
+            last = row;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
 void TBatch::setFileName(const QString &name) {
     if (name == m_fileName)
         return;
@@ -79,4 +94,26 @@ QVariant TBatch::headerData(int section, Qt::Orientation orientation, int role) 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return columnCaption(section);
     return QVariant();
+}
+
+Qt::ItemFlags TBatch::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool TBatch::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || index.row() >= count() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    const bool on = Qt::CheckState(value.toInt()) == Qt::Checked;
+    TBatchJob &j = m_jobs[index.row()];
+    if (j.Enabled == on)
+        return true;
+    j.Enabled = on;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit enabledToggled(index.row());
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 
 // The one open batch. Rows are jobs in run order; the editor's job list is a view of it.
 // Column 0 is the command with the Enabled check box, columns 1 to 9 the job's texts.
@@ -23,6 +24,8 @@ public:
     void insertJob(int row, const TBatchJob &job);
     void appendJob(const TBatchJob &job) { insertJob(count(), job); }
     void removeJob(int row);
+    // Changes the given rows in one bulk update (one dataChanged from the first to the last).
+    void updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change);
     void clear() { setJobs({}); }
 
     QString fileName() const { return m_fileName; }
@@ -44,10 +47,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Only the Enabled check box can be set through the view.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
     void fileNameChanged(const QString &name);
     void modifiedChanged(bool modified);
+    // The view toggled a row's Enabled check box (mouse or keyboard).
+    void enabledToggled(int row);
 
 private:
     QVector<TBatchJob> m_jobs;
