@@ -18,7 +18,6 @@ void TTarnwickF::edit_deleteClick() { TraceStep(QStringLiteral("edit_deleteClick
 void TTarnwickF::edit_deleteallClick() { TraceStep(QStringLiteral("edit_deleteallClick")); }
 void TTarnwickF::shortcut_selectallClick() { TraceStep(QStringLiteral("shortcut_selectallClick")); }
 void TTarnwickF::shortcut_editscenarioClick() { TraceStep(QStringLiteral("shortcut_editscenarioClick")); }
-void TTarnwickF::settings_schedulerClick() { TraceStep(QStringLiteral("settings_schedulerClick")); }
 void TTarnwickF::settings_configClick() { TraceStep(QStringLiteral("settings_configClick")); }
 void TTarnwickF::help_onlineClick() { TraceStep(QStringLiteral("help_onlineClick")); }
 void TTarnwickF::help_visitClick() { TraceStep(QStringLiteral("help_visitClick")); }
