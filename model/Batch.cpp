@@ -1,5 +1,7 @@
 #include "model/Batch.h"
 
+#include <algorithm>
+
 TBatch::TBatch(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TBatch::setJobs(const QVector<TBatchJob> &jobs) {
@@ -23,6 +25,53 @@ void TBatch::removeJob(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     m_jobs.removeAt(row);
     endRemoveRows();
+}
+
+void TBatch::insertJobs(int row, const QVector<TBatchJob> &jobs) {
+    if (jobs.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), row, row + int(jobs.size()) - 1);
+    m_jobs.insert(row, jobs.size(), TBatchJob());
+    std::copy(jobs.begin(), jobs.end(), m_jobs.begin() + row);
+    endInsertRows();
+}
+
+void TBatch::removeJobs(const QVector<int> &rows) {
+    QVector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // From the bottom up, so the rows still to go keep their numbers.
+    int i = int(sorted.size()) - 1;
+    while (i >= 0) {
+        const int last = sorted[i];
+        int first = last;
+        while (i > 0 && sorted[i - 1] == first - 1)
+            first = sorted[--i];
+        --i;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_jobs.erase(m_jobs.begin() + first, m_jobs.begin() + last + 1);
+        endRemoveRows();
+    }
+}
+
+void TBatch::reorderJobs(const QVector<int> &newOrder) {
+    Q_ASSERT(newOrder.size() == m_jobs.size());
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> newRowOf(newOrder.size());
+    QVector<TBatchJob> jobs;
+    jobs.reserve(m_jobs.size());
+    for (int i = 0; i < newOrder.size(); ++i) {
+        newRowOf[newOrder[i]] = i;
+        jobs.append(std::move(m_jobs[newOrder[i]]));
+    }
+    m_jobs = std::move(jobs);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &idx : from)
+        to.append(index(newRowOf[idx.row()], idx.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TBatch::updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change) {

@@ -28,6 +28,15 @@ public:
     void updateJobs(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change);
     void clear() { setJobs({}); }
 
+    // Bulk changes, so that a command touching many rows notifies views in as few
+    // steps as it can: one insertion; one removal per run of adjacent rows; one
+    // layout change that carries selections and the current row along.
+    void insertJobs(int row, const QVector<TBatchJob> &jobs);
+    void appendJobs(const QVector<TBatchJob> &jobs) { insertJobs(count(), jobs); }
+    void removeJobs(const QVector<int> &rows); // any order, duplicates ignored
+    // newOrder[i] is the old row that comes to stand at row i; a permutation of all rows.
+    void reorderJobs(const QVector<int> &newOrder);
+
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &name);
     bool modified() const { return m_modified; }

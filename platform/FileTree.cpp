@@ -94,6 +94,21 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions 
     return ok;
 }
 
+bool IdentityOf(const QString &path, FileIdentity *identity) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    identity->device = quint64(st.st_dev);
+    identity->inode = quint64(st.st_ino);
+    return true;
+}
+
+bool IsFolder(const QString &path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
 bool SystemFileRemoval::removeFile(const QString &path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }

@@ -24,6 +24,17 @@ struct ListOptions {
 // them. False when the folder cannot be opened or read.
 bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions options = {});
 
+// Device and inode of what a path names, a final link followed: the identity that
+// tells a folder reached a second time (through a link or a bind mount) from a new one.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
+};
+bool IdentityOf(const QString &path, FileIdentity *identity);
+// True when the path names a folder, a final link followed.
+bool IsFolder(const QString &path);
+
 // The calls that delete. Tests replace them with recorders, so that nothing a test
 // does can remove files outside its own folder.
 class IFileRemoval {

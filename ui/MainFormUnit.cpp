@@ -7,6 +7,7 @@
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
+#include "ui/FileCommands.h"
 #include "ui/PanelWidgets.h"
 #include "ui/QtMessageBox.h"
 
@@ -73,6 +74,7 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
     hooks.refreshScheduleState = [this] { RefreshScheduleState(); };
 
     SetDialogParent(this);
+    installCommands();
     f1Create();
     UpdateFormCaption();
     UpdateCommandStates();
@@ -335,13 +337,22 @@ bool TTarnwickF::f1CloseQuery() {
         return false;
     CloseQueryBusy = true;
     if (m_batch.modified()) {
-        const SaveAnswer answer = closeHooks.askSaveChanges ? closeHooks.askSaveChanges() : AnswerNo;
-        if (answer == AnswerCancel) {
+        bool close = true;
+        if (closeHooks.askSaveChanges) {
+            const SaveAnswer answer = closeHooks.askSaveChanges();
+            close = answer != AnswerCancel;
+            if (answer == AnswerYes && closeHooks.saveBatch) {
+                closeHooks.saveBatch();
+                close = !m_batch.modified();
+            }
+        } else {
+            close = SaveQuestion();
+        }
+        // Cancel, or a Yes whose save did not happen: the window and the changes stay.
+        if (!close) {
             CloseQueryBusy = false;
             return false;
         }
-        if (answer == AnswerYes && closeHooks.saveBatch)
-            closeHooks.saveBatch();
     }
     return true;
 }

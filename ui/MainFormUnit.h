@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QWidget;
 class TBrowseEdit;
 class TColorButton;
 class TDelayField;
+class TFileCommands;
 class TInstancePicker;
 class TScheduleLight;
 class TSchedulerForm;
@@ -163,6 +165,14 @@ public:
     void shortcut_selectallClick();
     // Move Up and Move Down share one handler; the caller tells which.
     void shortcut_updownClick(QObject *caller);
+    // Rows dragged inside the job list: whether they may be dropped on `row` (-1: no
+    // row under the mouse), and the drop itself.
+    bool l1DragOver(int row) const;
+    void l1DragDrop(int row);
+    // Files dropped on the window from the file manager, as full paths.
+    void ExternalFileDragDrop(const QStringList &paths);
+    // The save question before changes are given up; true when the caller may go on.
+    bool SaveQuestion();
     void shortcut_editscenarioClick();
     void settings_schedulerClick();
     void settings_registerClick();
@@ -227,6 +237,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Editing and file commands: drag and drop, the file commands' state (MainEditCommands.cpp).
+    void installCommands();
     void buildWindow();
     void buildActions();
     void buildMenus();
@@ -253,6 +265,7 @@ private:
 
     TBatch m_batch;
     TBatch l2; // the job clipboard, never shown
+    std::unique_ptr<TFileCommands> m_fileCommands;
     QString m_caption;
     bool m_shownOnce = false;
     bool m_writingBack = false; // a write-back is changing rows: they are not shown again

@@ -16,7 +16,10 @@ class TestMainWindow : public QObject {
                 m_secondClosed = w.f1CloseQuery();
             return answer;
         };
-        w.closeHooks.saveBatch = [this] { ++m_saves; };
+        w.closeHooks.saveBatch = [this, &w] {
+            ++m_saves;
+            w.batch()->setModified(false); // saved
+        };
         w.closeHooks.saveSettings = [this] { ++m_settings; };
         w.closeHooks.closeStore = [this] { ++m_closes; };
     }
