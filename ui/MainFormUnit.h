@@ -139,8 +139,6 @@ public:
     bool TaskExists(const QString &taskName);
     void CreateScheduledTask(const QString &taskName, int kind, double startDate, double startTime,
                              int minutes);
-    // Save Batch as under newPath: another file has no schedule of its own.
-    void ScheduleStateAfterSaveAs(const QString &oldPath, const QString &newPath);
     TSchedulerForm *SchedulerForm = nullptr; // created on first use
     // The program's task scheduler component.
     static TTaskScheduler &TaskScheduler();

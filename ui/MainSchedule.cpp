@@ -4,6 +4,7 @@
 #include "scheduling/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
+#include "ui/OkFormUnit.h"
 #include "ui/ScheduleLight.h"
 #include "ui/SchedulerFormUnit.h"
 
@@ -71,12 +72,6 @@ void TTarnwickF::CreateScheduledTask(const QString &taskName, int kind, double s
                           startTime, minutes);
 }
 
-void TTarnwickF::ScheduleStateAfterSaveAs(const QString &oldPath, const QString &newPath) {
-    // Names differing only in letter case are other files here.
-    if (oldPath != newPath)
-        ClearScheduleState();
-}
-
 void TTarnwickF::settings_schedulerClick() {
     TraceStep(QStringLiteral("settings_schedulerClick"));
     if (m_batch.fileName().isEmpty()) {
@@ -89,6 +84,17 @@ void TTarnwickF::settings_schedulerClick() {
         SchedulerForm->hooks.clearScheduleState = [this] { ClearScheduleState(); };
         SchedulerForm->hooks.refreshScheduleState = [this] { RefreshScheduleState(); };
         SchedulerForm->hooks.updateCommandStates = [this] { UpdateCommandStates(); };
+        SchedulerForm->hooks.saveBatch = [this] { file_saveClick(); };
+        SchedulerForm->hooks.askSave = [](const QString &question) {
+            switch (isok(question)) {
+            case TOkForm::AnswerYes:
+                return MsgAnswer::Yes;
+            case TOkForm::AnswerNo:
+                return MsgAnswer::No;
+            default:
+                return MsgAnswer::Cancel;
+            }
+        };
     }
     if (SchedulerForm->isVisible()) {
         SchedulerForm->raise();

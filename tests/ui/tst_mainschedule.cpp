@@ -128,12 +128,14 @@ private slots:
         QTest::newRow("save as under the same path") << "same" << true;
         QTest::newRow("save as under another path") << "other" << false;
         QTest::newRow("save as in other letter case") << "case" << false;
-        QTest::newRow("file without a task read") << "load" << false;
+        QTest::newRow("new batch") << "new" << false;
+        QTest::newRow("file without a task opened") << "open" << false;
     }
     void lifecycleWithFiles() {
         QFETCH(QString, action);
         QFETCH(bool, keeps);
         MessageRecorder boxes;
+        FileDialogRecorder dialogs;
         TTarnwickF w;
         w.show();
         const QString path = writeBatch(QStringLiteral("Life.twk"), QStringLiteral("Tarnwick 3.0"));
@@ -145,18 +147,20 @@ private slots:
         const QString name = w.batch()->taskName();
         Config.ScheduleKindLastUsed = 3;
 
-        if (action == QLatin1String("load")) {
-            w.batch()->setFileName(writeBatch(QStringLiteral("Plain.twk"), QStringLiteral("Tarnwick 3.0")));
-            QCOMPARE(LoadBatchFile(*w.batch()), 0);
+        QString target;
+        if (action == QLatin1String("new")) {
+            w.file_newClick();
+        } else if (action == QLatin1String("open")) {
+            dialogs.setNextFileName(writeBatch(QStringLiteral("Plain.twk"), QStringLiteral("Tarnwick 3.0")));
+            w.file_openClick();
         } else {
-            QString target = path;
+            target = path;
             if (action == QLatin1String("other"))
                 target = m_dir + QStringLiteral("/Copy.twk");
             if (action == QLatin1String("case"))
                 target = m_dir + QStringLiteral("/LIFE.twk");
-            w.ScheduleStateAfterSaveAs(w.batch()->fileName(), target);
-            w.batch()->setFileName(target);
-            QVERIFY(SaveBatchFile(*w.batch()));
+            dialogs.setNextFileName(target);
+            w.file_saveasClick();
             QFile f(target);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(f.readLine()).trimmed(),
