@@ -114,6 +114,9 @@ TSchedulerForm::TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget
     setObjectName(QStringLiteral("SchedulerForm"));
     setWindowTitle(Caption);
     setModal(true);
+    // A fixed-size dialog: no minimize or maximize buttons in its title bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("combo_schedule"));
@@ -124,6 +127,10 @@ TSchedulerForm::TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget
     m_minutes->setRange(1, 1439);
     m_minutes->setAccessibleName(QStringLiteral("Minutes"));
     m_minutes->setToolTip(QStringLiteral("Minutes between runs"));
+    // Its place is kept while it is hidden, so the dialog keeps its size for every kind.
+    QSizePolicy keepPlace = m_minutes->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_minutes->setSizePolicy(keepPlace);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("startdate"));
     m_date->setCalendarPopup(true);

@@ -405,6 +405,7 @@ private slots:
         auto form = openForm();
         QTest::mouseClick(form->slider_onoff(), Qt::LeftButton);
         QVERIFY(!form->slider_onoff()->isChecked());
+        const QSize size = form->size();
         // The program setting the list leaves the switch off; the user's choice turns it on.
         form->combo_schedule()->setCurrentIndex(KindWeekly);
         QVERIFY(!form->slider_onoff()->isChecked());
@@ -415,6 +416,7 @@ private slots:
         QCOMPARE(form->combo_schedule()->currentIndex(), int(KindEveryMinutes));
         QVERIFY(form->slider_onoff()->isChecked());
         QVERIFY(form->spin_minutes()->isVisible());
+        QCOMPARE(form->size(), size); // a fixed size, whatever the kind
         QCOMPARE(form->button_ok()->text(), QStringLiteral("&Modify Schedule"));
         // A date change after filling turns it on as well.
         QTest::mouseClick(form->slider_onoff(), Qt::LeftButton);
