@@ -163,6 +163,11 @@ void RefreshScheduleFields(TConfig &config, const TBatch &batch, TTaskScheduler 
         config.Scheduled = false;
 }
 
+QString SchedulerErrorText(const std::exception &error) {
+    const auto *own = dynamic_cast<const TTaskSchedulerError *>(&error);
+    return own ? own->text() : QString::fromLocal8Bit(error.what());
+}
+
 void DeleteTaskQuietly(TTaskScheduler &scheduler, const QString &taskName) {
     try {
         scheduler.DeleteTask(taskName);

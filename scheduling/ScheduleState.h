@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 
 class TBatch;
 struct TConfig;
@@ -65,6 +66,8 @@ void RefreshScheduleFields(TConfig &config, const TBatch &batch, TTaskScheduler 
 void CreateScheduledTask(TConfig &config, TTaskScheduler &scheduler, const QString &batchFile,
                          const QString &taskName, int kind, double startDate, double startTime,
                          int minutes);
+// The text to show for an error the scheduler raised.
+QString SchedulerErrorText(const std::exception &error);
 // Deletes the task, ignoring any error: a task that cannot be removed is no reason
 // to stop the user.
 void DeleteTaskQuietly(TTaskScheduler &scheduler, const QString &taskName);

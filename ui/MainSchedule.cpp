@@ -11,15 +11,6 @@
 #include <QLabel>
 #include <QTableView>
 
-namespace {
-
-void showSchedulerError(const std::exception &error) {
-    const auto *own = dynamic_cast<const TTaskSchedulerError *>(&error);
-    ShowErrorText(own ? own->text() : QString::fromLocal8Bit(error.what()));
-}
-
-} // namespace
-
 TTaskScheduler &TTarnwickF::TaskScheduler() {
     static TTaskScheduler scheduler;
     return scheduler;
@@ -31,7 +22,7 @@ void TTarnwickF::ActivateTaskScheduler() {
     try {
         TaskScheduler().Activate();
     } catch (const std::exception &error) {
-        showSchedulerError(error);
+        ShowErrorText(SchedulerErrorText(error));
         return;
     }
     // A batch given with -edit was read before the scheduler could be asked about it.
@@ -55,7 +46,7 @@ void TTarnwickF::RefreshScheduleState() {
     try {
         RefreshScheduleFields(Config, m_batch, TaskScheduler());
     } catch (const std::exception &error) {
-        showSchedulerError(error);
+        ShowErrorText(SchedulerErrorText(error));
     }
     ShowScheduleIndicator();
 }

@@ -468,6 +468,5 @@ void TSchedulerForm::refreshScheduleState() {
 }
 
 void TSchedulerForm::showSchedulerError(const std::exception &error) {
-    const auto *own = dynamic_cast<const TTaskSchedulerError *>(&error);
-    ShowErrorText(own ? own->text() : QString::fromLocal8Bit(error.what()));
+    ShowErrorText(SchedulerErrorText(error));
 }

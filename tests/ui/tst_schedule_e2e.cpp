@@ -107,15 +107,21 @@ private slots:
                    task.LastResult() != TaskResultRunning;
         };
         QTRY_VERIFY_WITH_TIMEOUT(ranAndEnded(), 70000);
-        QVERIFY(QFileInfo(made).isDir());
-        QVERIFY(!QDir(logDir).entryList(QDir::Files).isEmpty());
+        const QStringList logs = QDir(logDir).entryList(QDir::Files, QDir::Time);
+        QVERIFY(!logs.isEmpty());
+        QFile log(logDir + QLatin1Char('/') + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logText = log.readAll();
+        QVERIFY2(QFileInfo(made).isDir(), logText.constData());
 
         TSchedulerForm again(batch, scheduler);
         again.show();
         const QStringList status = again.memo_status()->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(status.size(), 3);
         QVERIFY2(!status[1].contains(QStringLiteral("Task has not yet run")), qPrintable(status[1]));
-        QCOMPARE(status[2], QStringLiteral("Previous Run Result: The operation completed successfully"));
+        QVERIFY2(status[2] == QStringLiteral("Previous Run Result: The operation completed successfully"),
+                 qPrintable(status[2] + QLatin1Char('\n') + QString::fromUtf8(logText) + m_serviceLog +
+                            QString::fromLocal8Bit(m_service.readAllStandardError())));
         QCOMPARE(again.button_ok()->text(), QStringLiteral("&Modify Schedule"));
         again.reject();
         stopService();
