@@ -113,9 +113,16 @@ int TBatch::ItemsCheckedCount(bool selectedOnly, const QVector<int> &selection) 
 }
 
 QString TBatch::columnCaption(int column) {
-    static const char *const captions[ColumnCount] = {
-        "[Enable] Command", "Filename", "Working Directory", "Parameter", "Priority",
-        "Max",              "Min",      "Delay",             "Wait",      "Salesforce Instance"};
+    static const char *const captions[ColumnCount] = {"[Enable] Command",
+                                                      "Filename",
+                                                      "Working Directory",
+                                                      "Parameter",
+                                                      "Priority",
+                                                      "Max",
+                                                      "Min",
+                                                      "Delay",
+                                                      "Wait",
+                                                      "Salesforce Instance"};
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(captions[column]) : QString();
 }
 
@@ -124,9 +131,13 @@ int TBatch::defaultColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? widths[column] : 0;
 }
 
-int TBatch::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int TBatch::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
-int TBatch::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TBatch::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TBatch::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= count())
@@ -155,7 +166,8 @@ Qt::ItemFlags TBatch::flags(const QModelIndex &index) const {
 }
 
 bool TBatch::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (!index.isValid() || index.row() >= count() || index.column() != 0 || role != Qt::CheckStateRole)
+    if (!index.isValid() || index.row() >= count() || index.column() != 0 ||
+        role != Qt::CheckStateRole)
         return false;
     const bool on = Qt::CheckState(value.toInt()) == Qt::Checked;
     TBatchJob &j = m_jobs[index.row()];

@@ -65,8 +65,9 @@ void TTarnwickF::buildJobList() {
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     l1->setPalette(pal);
 
-    for (QAction *a : {shortcut_cut, shortcut_copy, shortcut_paste, shortcut_editscenario, shortcut_delete,
-                       shortcut_startitem, shortcut_selectall, shortcut_up, shortcut_down})
+    for (QAction *a :
+         {shortcut_cut, shortcut_copy, shortcut_paste, shortcut_editscenario, shortcut_delete,
+          shortcut_startitem, shortcut_selectall, shortcut_up, shortcut_down})
         l1->addAction(a);
     l1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(l1, &QWidget::customContextMenuRequested, this,
@@ -75,7 +76,8 @@ void TTarnwickF::buildJobList() {
     l1->installEventFilter(this);
     l1->viewport()->installEventFilter(this);
 
-    connect(l1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TTarnwickF::l1SelectItem);
+    connect(l1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TTarnwickF::l1SelectItem);
     // A reset or removed rows can change the selection without a selection signal.
     connect(&m_batch, &QAbstractItemModel::modelReset, this, &TTarnwickF::l1SelectItem);
     connect(&m_batch, &QAbstractItemModel::rowsRemoved, this, &TTarnwickF::l1SelectItem);
@@ -127,7 +129,8 @@ void TTarnwickF::SelectJobs(const QVector<int> &rows) {
         while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1)
             ++j;
         if (sorted[i] >= 0 && sorted[j] < m_batch.count())
-            sel.select(m_batch.index(sorted[i], 0), m_batch.index(sorted[j], TBatch::ColumnCount - 1));
+            sel.select(m_batch.index(sorted[i], 0),
+                       m_batch.index(sorted[j], TBatch::ColumnCount - 1));
         i = j + 1;
     }
     QItemSelectionModel *sm = l1->selectionModel();

@@ -38,7 +38,8 @@ void TTarnwickF::buildJobPanel() {
     panel_mid->setFrameShape(QFrame::NoFrame);
     for (int i = 0; i < 2; ++i) { // the lines framing the panel at its top and bottom
         auto *line = new QFrame(panel_mid);
-        line->setObjectName(i == 0 ? QStringLiteral("panel_mid_top") : QStringLiteral("panel_mid_bottom"));
+        line->setObjectName(i == 0 ? QStringLiteral("panel_mid_top")
+                                   : QStringLiteral("panel_mid_bottom"));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
         line->setGeometry(0, i == 0 ? 0 : px(99) - 2, 4000, 2);
@@ -51,7 +52,8 @@ void TTarnwickF::buildJobPanel() {
         l->move(px(x), px(y));
         return l;
     };
-    const auto place = [this](QWidget *w, const char *name, int x, int y, int width, int height = 0) {
+    const auto place = [this](QWidget *w, const char *name, int x, int y, int width,
+                              int height = 0) {
         w->setObjectName(QString::fromLatin1(name));
         const int h = height > 0 ? px(height) : qMax(px(21), w->sizeHint().height());
         w->setGeometry(px(x), px(y), px(width), h);
@@ -71,7 +73,8 @@ void TTarnwickF::buildJobPanel() {
 
     label_runmode = label("label_runmode", QStringLiteral("Run Mode"), 9, 71);
     combo_runmode = new QComboBox(panel_mid);
-    combo_runmode->addItems({QStringLiteral("Normal"), QStringLiteral("Maximized"), QStringLiteral("Minimized")});
+    combo_runmode->addItems(
+        {QStringLiteral("Normal"), QStringLiteral("Maximized"), QStringLiteral("Minimized")});
     place(combo_runmode, "combo_runmode", 63, 68, 117);
 
     label_filename = label("label_filename", QStringLiteral("Filename"), 187, 12);
@@ -96,7 +99,8 @@ void TTarnwickF::buildJobPanel() {
     checkbox_wait->setObjectName(QStringLiteral("checkbox_wait"));
     checkbox_wait->move(px(337), px(71));
 
-    label_workingdir = label("label_workingdir", QStringLiteral("Scenario/Working Directory"), 432, 72);
+    label_workingdir =
+        label("label_workingdir", QStringLiteral("Scenario/Working Directory"), 432, 72);
     edit_workingdir = new TBrowseEdit(QStringLiteral("Scenario/Working Directory"), panel_mid);
     place(edit_workingdir, "edit_workingdir", 538, 68, 391);
 
@@ -120,7 +124,8 @@ void TTarnwickF::buildJobPanel() {
     bit_schedule->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bit_schedule->setFocusPolicy(Qt::TabFocus);
     place(bit_schedule, "bit_schedule", 936, 40, 90, 49);
-    bit_schedule->resize(qMax(px(90), bit_schedule->sizeHint().width()), qMax(px(49), bit_schedule->sizeHint().height()));
+    bit_schedule->resize(qMax(px(90), bit_schedule->sizeHint().width()),
+                         qMax(px(49), bit_schedule->sizeHint().height()));
     layoutPanelColumns();
 
     // Labels name their fields, for the keyboard and for screen readers.
@@ -138,14 +143,22 @@ void TTarnwickF::buildJobPanel() {
     lbInstance->setBuddy(combo_instance);
     bit_schedule->setAccessibleName(QStringLiteral("Edit | Create Schedule"));
 
-    QWidget *order[] = {combo_command,           combo_prio,
-                        combo_runmode,           select_color,
-                        edit_filename->lineEdit(), edit_filename->button(),
-                        combo_instance,          button_editinstances,
-                        edit_parameter->lineEdit(), edit_parameter->button(),
-                        spin_delay,              checkbox_wait,
-                        edit_workingdir->lineEdit(), edit_workingdir->button(),
-                        led_onoff,               bit_schedule};
+    QWidget *order[] = {combo_command,
+                        combo_prio,
+                        combo_runmode,
+                        select_color,
+                        edit_filename->lineEdit(),
+                        edit_filename->button(),
+                        combo_instance,
+                        button_editinstances,
+                        edit_parameter->lineEdit(),
+                        edit_parameter->button(),
+                        spin_delay,
+                        checkbox_wait,
+                        edit_workingdir->lineEdit(),
+                        edit_workingdir->button(),
+                        led_onoff,
+                        bit_schedule};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -155,7 +168,8 @@ void TTarnwickF::layoutPanelColumns() {
     // right just as far as its labels need, so no label runs under its field.
     const auto right = [](QWidget *w) { return w->x() + w->width(); };
     const int gap = px(4);
-    const int c1 = qMax(px(63), qMax(right(label_command), qMax(right(label_prio), right(label_runmode))) + gap);
+    const int c1 = qMax(
+        px(63), qMax(right(label_command), qMax(right(label_prio), right(label_runmode))) + gap);
     for (QWidget *w : {static_cast<QWidget *>(combo_command), static_cast<QWidget *>(combo_prio),
                        static_cast<QWidget *>(combo_runmode)})
         w->move(c1, w->y());
@@ -163,10 +177,11 @@ void TTarnwickF::layoutPanelColumns() {
     for (QLabel *l : {label_filename, label_color, label_parameter, label_delay})
         l->move(l2x, l->y());
     select_color->move(qMax(px(221), right(label_color) + gap), select_color->y());
-    const int c2 = std::max({px(246), l2x + px(59), right(label_filename) + gap, right(label_parameter) + gap,
-                         right(label_delay) + gap, right(select_color) + gap});
-    for (QWidget *w : {static_cast<QWidget *>(edit_filename), static_cast<QWidget *>(edit_parameter),
-                       static_cast<QWidget *>(spin_delay)})
+    const int c2 =
+        std::max({px(246), l2x + px(59), right(label_filename) + gap, right(label_parameter) + gap,
+                  right(label_delay) + gap, right(select_color) + gap});
+    for (QWidget *w : {static_cast<QWidget *>(edit_filename),
+                       static_cast<QWidget *>(edit_parameter), static_cast<QWidget *>(spin_delay)})
         w->move(c2, w->y());
     label_ms->move(right(spin_delay) + px(5), label_ms->y());
     checkbox_wait->move(qMax(px(337), right(label_ms) + px(10)), checkbox_wait->y());
@@ -187,28 +202,33 @@ void TTarnwickF::connectJobPanel() {
     connect(checkbox_wait, &QCheckBox::toggled, this, &TTarnwickF::checkbox_waitClick);
     connect(select_color, &TColorButton::colorChanged, this, &TTarnwickF::select_colorChange);
     connect(select_color, &QToolButton::clicked, this, &TTarnwickF::select_colorClick);
-    connect(button_editinstances, &QToolButton::clicked, this, &TTarnwickF::button_editinstancesClick);
+    connect(button_editinstances, &QToolButton::clicked, this,
+            &TTarnwickF::button_editinstancesClick);
     connect(bit_schedule, &QToolButton::clicked, this, &TTarnwickF::settings_schedulerClick);
-    connect(edit_filename, &TBrowseEdit::browseClicked, this, &TTarnwickF::edit_filenameButtonClick);
-    connect(edit_parameter, &TBrowseEdit::browseClicked, this, &TTarnwickF::edit_parameterButtonClick);
-    connect(edit_workingdir, &TBrowseEdit::browseClicked, this, &TTarnwickF::edit_workingdirButtonClick);
+    connect(edit_filename, &TBrowseEdit::browseClicked, this,
+            &TTarnwickF::edit_filenameButtonClick);
+    connect(edit_parameter, &TBrowseEdit::browseClicked, this,
+            &TTarnwickF::edit_parameterButtonClick);
+    connect(edit_workingdir, &TBrowseEdit::browseClicked, this,
+            &TTarnwickF::edit_workingdirButtonClick);
+}
+
+QList<QWidget *> TTarnwickF::jobPanelControls() const {
+    // The schedule light, its label and its button are on the panel but not of it.
+    return {label_command,       combo_command,    label_prio,      combo_prio,  label_runmode,
+            combo_runmode,       label_filename,   edit_filename,   label_color, select_color,
+            label_parameter,     edit_parameter,   label_delay,     spin_delay,  label_ms,
+            checkbox_wait,       label_workingdir, edit_workingdir, lbInstance,  combo_instance,
+            button_editinstances};
 }
 
 void TTarnwickF::DisableJobPanel() {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             label_command, combo_command, label_prio, combo_prio, label_runmode, combo_runmode, label_filename,
-             edit_filename, label_color, select_color, label_parameter, edit_parameter, label_delay, spin_delay,
-             label_ms, checkbox_wait, label_workingdir, edit_workingdir, lbInstance, combo_instance,
-             button_editinstances})
+    for (QWidget *w : jobPanelControls())
         w->setEnabled(false);
 }
 
 void TTarnwickF::EnableJobPanel() {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             label_command, combo_command, label_prio, combo_prio, label_runmode, combo_runmode, label_filename,
-             edit_filename, label_color, select_color, label_parameter, edit_parameter, label_delay, spin_delay,
-             label_ms, checkbox_wait, label_workingdir, edit_workingdir, lbInstance, combo_instance,
-             button_editinstances})
+    for (QWidget *w : jobPanelControls())
         w->setEnabled(true);
 }
 
@@ -240,7 +260,7 @@ void TTarnwickF::ClearDisplay(bool reset) {
     lbInstance->setVisible(instance);
     combo_instance->setVisible(instance);
     button_editinstances->setVisible(instance);
-    edit_filename->resize(fileNameWidth(), edit_filename->height());
+    f1Resize();
     edit_filename->clear();
     edit_workingdir->setText(Config.DefaultWorkingDir);
     edit_parameter->clear();
@@ -314,7 +334,7 @@ void TTarnwickF::combo_commandChange() {
     lbInstance->setVisible(velloran);
     combo_instance->setVisible(velloran);
     button_editinstances->setVisible(velloran);
-    edit_filename->resize(fileNameWidth(), edit_filename->height());
+    f1Resize(); // the file name field's width and the controls that follow it
     edit_workingdir->setText(Config.DefaultWorkingDir);
     const bool delay = !remark || many;
     spin_delay->setEnabled(delay);
@@ -365,8 +385,8 @@ void TTarnwickF::combo_commandChange() {
     const bool runMode = velloran || run || many;
     combo_runmode->setEnabled(runMode);
     label_runmode->setEnabled(runMode);
-    const bool parameter = velloran || run || k == QLatin1String("Copy") || k == QLatin1String("Rename") ||
-                           k == QLatin1String("MakeDir") || remark;
+    const bool parameter = velloran || run || k == QLatin1String("Copy") ||
+                           k == QLatin1String("Rename") || k == QLatin1String("MakeDir") || remark;
     edit_parameter->setEnabled(parameter);
     label_parameter->setEnabled(parameter);
     if (!parameter)
@@ -396,7 +416,9 @@ void TTarnwickF::combo_commandChange() {
     }
 }
 
-bool TTarnwickF::panelCanWrite() const { return !Config.Filling && SelectedCount() > 0; }
+bool TTarnwickF::panelCanWrite() const {
+    return !Config.Filling && SelectedCount() > 0;
+}
 
 QVector<int> TTarnwickF::selectedNonRemarks() const {
     QVector<int> rows;
@@ -406,7 +428,8 @@ QVector<int> TTarnwickF::selectedNonRemarks() const {
     return rows;
 }
 
-void TTarnwickF::writeBack(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change) {
+void TTarnwickF::writeBack(const QVector<int> &rows,
+                           const std::function<void(TBatchJob &)> &change) {
     if (!panelCanWrite())
         return;
     const bool was = m_writingBack;
@@ -499,18 +522,28 @@ void TTarnwickF::combo_instanceChange() {
 void TTarnwickF::FillInstancePicker() {
     QStringList names;
     QList<QColor> colors;
+    QStringList errors;
     const QStringList paths = InstancePaths ? *InstancePaths : QStringList();
     for (int i = 0; i < paths.size(); ++i) {
         names << InstanceLineName(paths.at(i));
         TColor c = 0;
         QColor painted;
-        if (InstanceColors && i < InstanceColors->size() &&
-            StringToColor(InstanceLineValue(InstanceColors->at(i)), &c))
-            painted = PaintColor(c, combo_instance->palette());
+        QString error;
+        if (InstanceColors && i < InstanceColors->size()) {
+            if (StringToColor(InstanceLineValue(InstanceColors->at(i)), &c, &error))
+                painted = PaintColor(c, combo_instance->palette());
+            else if (!errors.contains(error))
+                errors << error;
+        }
         colors << painted;
     }
     combo_instance->setInstances(names, colors);
     combo_instance->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    // An unreadable colour is told here, once, where the list reaches the window;
+    // painting then leaves such an instance uncoloured and never stops to ask.
+    // A run without the editor has nobody to tell.
+    if (!errors.isEmpty() && !ExecuteMode)
+        ShowErrorText(errors.join(QLatin1Char('\n')));
 }
 
 void TTarnwickF::f1Resize() {
@@ -519,20 +552,31 @@ void TTarnwickF::f1Resize() {
     const int windowWidth = width();
     const int w = qMax(px(60), windowWidth - edit_filename->x() - bit_schedule->width() - px(30));
     panel_mid->update();
-    edit_workingdir->move(label_workingdir->x() + label_workingdir->width() + px(5), edit_workingdir->y());
+    edit_workingdir->move(label_workingdir->x() + label_workingdir->width() + px(5),
+                          edit_workingdir->y());
     edit_filename->resize(fileNameWidth(), edit_filename->height());
     lbInstance->move(edit_filename->x() + px(290), lbInstance->y());
     combo_instance->move(lbInstance->x() + lbInstance->width() + px(10), combo_instance->y());
-    bit_schedule->move(edit_filename->x() + w + px(10), bit_schedule->y());
+    // In a window too narrow for the design, the schedule controls move right (and
+    // out of sight) rather than lying over the fields.
+    const int minFieldRight =
+        qMax(edit_filename->x() + edit_filename->width(), edit_workingdir->x() + px(60));
+    bit_schedule->move(qMax(edit_filename->x() + w, minFieldRight) + px(10), bit_schedule->y());
     // The picker and its button end before the schedule light, also when a wider
     // font has widened the labels in front of them.
-    const int pickerWidth = qMin(windowWidth - combo_instance->x() - button_editinstances->width() - px(125),
-                                 bit_schedule->x() - px(8) - button_editinstances->width() - px(4) - combo_instance->x());
+    const int pickerWidth = qMin(
+        windowWidth - combo_instance->x() - button_editinstances->width() - px(125),
+        bit_schedule->x() - px(8) - button_editinstances->width() - px(4) - combo_instance->x());
     combo_instance->resize(qMax(px(60), pickerWidth), combo_instance->height());
-    button_editinstances->move(combo_instance->x() + combo_instance->width() + px(4), button_editinstances->y());
+    button_editinstances->move(combo_instance->x() + combo_instance->width() + px(4),
+                               button_editinstances->y());
+    if (combo_instance->isVisibleTo(this))
+        bit_schedule->move(qMax(bit_schedule->x(),
+                                button_editinstances->x() + button_editinstances->width() + px(8)),
+                           bit_schedule->y());
     edit_parameter->resize(w, edit_parameter->height());
-    edit_workingdir->resize(
-        qMax(px(60), windowWidth - edit_workingdir->x() - bit_schedule->width() - px(30)), edit_workingdir->height());
+    edit_workingdir->resize(qMax(px(60), bit_schedule->x() - px(10) - edit_workingdir->x()),
+                            edit_workingdir->height());
     led_onoff->move(bit_schedule->x(), led_onoff->y());
     label_Scheduled->move(led_onoff->x() + led_onoff->width() + px(2), label_Scheduled->y());
 }

@@ -39,6 +39,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false; // among them those sent while the window is being destroyed
+        }
         QWidget *viewport = m_form->l1->viewport();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -139,11 +150,16 @@ private:
 
 } // namespace
 
+// The parameter field takes the focus with its text selected, so that what the user
+// types next replaces the placeholder text of a new remark.
+void TTarnwickF::focusParameter() {
+    QLineEdit *field = edit_parameter->lineEdit();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 void TTarnwickF::installCommands() {
     m_fileCommands = std::make_unique<TFileCommands>(m_batch);
-    // Rows can be dragged by the mouse; a press on a selected row keeps the others
-    // selected until it turns out not to be a drag.
-    l1->setDragEnabled(true);
     auto *router = new TDragDropRouter(this);
     router->watch(this);
     router->watch(l1->viewport());
@@ -158,7 +174,7 @@ void TTarnwickF::edit_newjobClick() {
     const int row = AppendSelectedJob(m_batch, l1->selectionModel(), NewVelloranJob(combo_instance->currentText()));
     l1->scrollTo(m_batch.index(row, 0));
     UpdateCommandStates();
-    edit_parameter->lineEdit()->setFocus(Qt::OtherFocusReason);
+    focusParameter();
 }
 
 void TTarnwickF::button_remarkClick() {
@@ -172,7 +188,7 @@ void TTarnwickF::button_remarkClick() {
     const int row = AppendSelectedJob(m_batch, l1->selectionModel(), NewRemarkJob());
     l1->scrollTo(m_batch.index(row, 0));
     UpdateCommandStates();
-    edit_parameter->lineEdit()->setFocus(Qt::OtherFocusReason);
+    focusParameter();
 }
 
 void TTarnwickF::edit_cutClick(QObject *caller) {

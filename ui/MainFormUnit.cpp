@@ -38,9 +38,13 @@ QFont editorFont() {
 }
 
 // Qt reads "[*]" in a title as the place of the modified mark; a path may hold it.
-QString literalTitle(QString text) { return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]")); }
+QString literalTitle(QString text) {
+    return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
 
-bool canPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool canPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
@@ -63,6 +67,10 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
         UpdateCommandStates();
     });
     connect(&m_batch, &TBatch::enabledToggled, this, &TTarnwickF::onEnabledToggled);
+    // The paste commands follow the job clipboard whoever fills or empties it.
+    connect(&l2, &QAbstractItemModel::modelReset, this, [this] { UpdateCommandStates(); });
+    connect(&l2, &QAbstractItemModel::rowsInserted, this, [this] { UpdateCommandStates(); });
+    connect(&l2, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateCommandStates(); });
 
     BatchFileHooks &hooks = batchFileHooks();
     hooks.clearDisplay = [this] { ClearDisplay(true); };
@@ -177,7 +185,8 @@ void TTarnwickF::FormShow() {
 
 void TTarnwickF::UpdateFormCaption() {
     const QString path = m_batch.fileName();
-    m_caption = path.isEmpty() ? QStringLiteral("Velloran Tarnwick") : QStringLiteral("Velloran Tarnwick - ") + path;
+    m_caption = path.isEmpty() ? QStringLiteral("Velloran Tarnwick")
+                               : QStringLiteral("Velloran Tarnwick - ") + path;
     QString caption = m_caption;
     // The task bar shows this title, so it carries the unsaved-changes mark too.
     if (button_save && button_save->isEnabled())
@@ -245,7 +254,8 @@ void TTarnwickF::mu_AddFile(const QString &path) {
         // A path is shown as it is: no "&" of it becomes an access key.
         found->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
         found->setData(path);
-        connect(found, &QAction::triggered, this, [this, found] { f1FileHistorySelect(found->data().toString()); });
+        connect(found, &QAction::triggered, this,
+                [this, found] { f1FileHistorySelect(found->data().toString()); });
     } else {
         file_recentfiles->removeAction(found);
     }
@@ -318,6 +328,9 @@ void TTarnwickF::watchWorkArea() {
 }
 
 void TTarnwickF::HideForExecute() {
+    // A run without the editor has no window for its boxes to stand on.
+    if (DialogParent() == this)
+        SetDialogParent(nullptr);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setMinimumSize(0, 0);
     setGeometry(0, 0, 0, 0);
@@ -329,7 +342,9 @@ void TTarnwickF::file_exitClick() {
     close();
 }
 
-void TTarnwickF::settings_registerClick() { ::settings_registerClick(); }
+void TTarnwickF::settings_registerClick() {
+    ::settings_registerClick();
+}
 
 bool TTarnwickF::f1CloseQuery() {
     TraceStep(QStringLiteral("f1CloseQuery"));

@@ -184,7 +184,8 @@ public:
 
     // --- Controls ---
     // Main menu
-    QMenu *main_file = nullptr, *main_edit = nullptr, *main_settings = nullptr, *main_help = nullptr;
+    QMenu *main_file = nullptr, *main_edit = nullptr, *main_settings = nullptr,
+          *main_help = nullptr;
     QAction *file_new = nullptr, *file_open = nullptr, *file_save = nullptr, *file_saveas = nullptr;
     QAction *file_savedesktopSep = nullptr, *file_savedesktop = nullptr, *file_execute = nullptr;
     QMenu *file_recentfiles = nullptr;
@@ -200,8 +201,9 @@ public:
     // Context menu of the job list
     QMenu *PopupMenu1 = nullptr;
     QAction *shortcut_cut = nullptr, *shortcut_copy = nullptr, *shortcut_paste = nullptr,
-            *shortcut_editscenario = nullptr, *shortcut_delete = nullptr, *shortcut_startitem = nullptr,
-            *shortcut_selectall = nullptr, *shortcut_up = nullptr, *shortcut_down = nullptr;
+            *shortcut_editscenario = nullptr, *shortcut_delete = nullptr,
+            *shortcut_startitem = nullptr, *shortcut_selectall = nullptr, *shortcut_up = nullptr,
+            *shortcut_down = nullptr;
     // Bands
     QWidget *panel_top = nullptr;
     QFrame *panel_mid = nullptr;
@@ -209,9 +211,9 @@ public:
     // Toolbar
     QToolButton *button_new = nullptr, *button_open = nullptr, *button_save = nullptr,
                 *button_schedule = nullptr, *button_execute = nullptr, *button_newjob = nullptr,
-                *button_remark = nullptr, *button_editscenario = nullptr, *button_startitem = nullptr,
-                *button_cut = nullptr, *button_copy = nullptr, *button_paste = nullptr,
-                *button_delete = nullptr;
+                *button_remark = nullptr, *button_editscenario = nullptr,
+                *button_startitem = nullptr, *button_cut = nullptr, *button_copy = nullptr,
+                *button_paste = nullptr, *button_delete = nullptr;
     // Job panel
     QLabel *label_command = nullptr, *label_prio = nullptr, *label_runmode = nullptr,
            *label_filename = nullptr, *label_color = nullptr, *label_parameter = nullptr,
@@ -237,6 +239,7 @@ protected:
 private:
     // Editing and file commands: drag and drop, the file commands' state (MainEditCommands.cpp).
     void installCommands();
+    void focusParameter();
     void buildWindow();
     void buildActions();
     void buildMenus();
@@ -245,6 +248,7 @@ private:
     void buildJobPanel();
     void connectJobPanel();
     void layoutPanelColumns();
+    QList<QWidget *> jobPanelControls() const;
     // The write-back of a field to the given rows; no-op while Filling or with no selection.
     void writeBack(const QVector<int> &rows, const std::function<void(TBatchJob &)> &change);
     bool panelCanWrite() const;

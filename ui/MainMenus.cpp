@@ -13,8 +13,8 @@
 
 namespace {
 
-QAction *makeAction(QObject *owner, const char *name, const QString &caption, const QKeySequence &key = {},
-                    int picture = -1) {
+QAction *makeAction(QObject *owner, const char *name, const QString &caption,
+                    const QKeySequence &key = {}, int picture = -1) {
     auto *a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty())
@@ -28,32 +28,44 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
 
 void TTarnwickF::buildActions() {
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
-    file_new = makeAction(this, "file_new", QStringLiteral("New Batch"), ctrl(Qt::Key_N), PicNewBatch);
-    file_open = makeAction(this, "file_open", QStringLiteral("Open Batch..."), ctrl(Qt::Key_O), PicOpenBatch);
-    file_save = makeAction(this, "file_save", QStringLiteral("Save Batch"), ctrl(Qt::Key_S), PicSaveBatch);
+    file_new =
+        makeAction(this, "file_new", QStringLiteral("New Batch"), ctrl(Qt::Key_N), PicNewBatch);
+    file_open = makeAction(this, "file_open", QStringLiteral("Open Batch..."), ctrl(Qt::Key_O),
+                           PicOpenBatch);
+    file_save =
+        makeAction(this, "file_save", QStringLiteral("Save Batch"), ctrl(Qt::Key_S), PicSaveBatch);
     file_saveas = makeAction(this, "file_saveas", QStringLiteral("Save Batch as..."));
-    file_savedesktop = makeAction(this, "file_savedesktop", QStringLiteral("Save Batch to desktop..."));
-    file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"), ctrl(Qt::Key_E), PicExecute);
+    file_savedesktop =
+        makeAction(this, "file_savedesktop", QStringLiteral("Save Batch to desktop..."));
+    file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"),
+                              ctrl(Qt::Key_E), PicExecute);
     file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"));
 
-    edit_newjob = makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);
-    edit_remark = makeAction(this, "edit_remark", QStringLiteral("New Remark"), ctrl(Qt::Key_R), PicRemark);
-    edit_startitem = makeAction(this, "edit_startitem", QStringLiteral("Start Job"), ctrl(Qt::Key_T));
+    edit_newjob =
+        makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);
+    edit_remark =
+        makeAction(this, "edit_remark", QStringLiteral("New Remark"), ctrl(Qt::Key_R), PicRemark);
+    edit_startitem =
+        makeAction(this, "edit_startitem", QStringLiteral("Start Job"), ctrl(Qt::Key_T));
     edit_cut = makeAction(this, "edit_cut", QStringLiteral("Cut Job"), {}, PicCut);
     edit_copy = makeAction(this, "edit_copy", QStringLiteral("Copy Job"), {}, PicCopy);
     edit_paste = makeAction(this, "edit_paste", QStringLiteral("Paste Job"), {}, PicPaste);
     edit_delete = makeAction(this, "edit_delete", QStringLiteral("Delete Job"), {}, PicDelete);
     edit_deleteall = makeAction(this, "edit_deleteall", QStringLiteral("Delete all Jobs"));
     settings_scheduler =
-        makeAction(this, "settings_scheduler", QStringLiteral("Batch Scheduler..."), ctrl(Qt::Key_B), PicSchedule);
+        makeAction(this, "settings_scheduler", QStringLiteral("Batch Scheduler..."),
+                   ctrl(Qt::Key_B), PicSchedule);
 
     show_splashscreen = makeAction(this, "show_splashscreen", QStringLiteral("Splashscreen"));
-    show_progress = makeAction(this, "show_progress", QStringLiteral("Progress when processing batch files"));
-    show_messages = makeAction(this, "show_messages", QStringLiteral("Messages when processing batch files"));
+    show_progress =
+        makeAction(this, "show_progress", QStringLiteral("Progress when processing batch files"));
+    show_messages =
+        makeAction(this, "show_messages", QStringLiteral("Messages when processing batch files"));
     show_toolbar = makeAction(this, "show_toolbar", QStringLiteral("Toolbar"));
     for (QAction *a : {show_splashscreen, show_progress, show_messages, show_toolbar})
         a->setCheckable(true);
-    settings_register = makeAction(this, "settings_register", QStringLiteral("Register Twk file type"));
+    settings_register =
+        makeAction(this, "settings_register", QStringLiteral("Register Twk file type"));
     settings_config = makeAction(this, "settings_config", QStringLiteral("Configuration..."));
     help_online = makeAction(this, "help_online", QStringLiteral("Online Help"));
     help_visit = makeAction(this, "help_visit", QStringLiteral("Visit Tarnwick Homepage"));
@@ -62,19 +74,27 @@ void TTarnwickF::buildActions() {
 
     // The context menu's shortcuts belong to the job list: in a text field of the
     // panel the same keys edit the text.
-    shortcut_cut = makeAction(this, "shortcut_cut", QStringLiteral("Cut Job"), ctrl(Qt::Key_X), PicCut);
-    shortcut_copy = makeAction(this, "shortcut_copy", QStringLiteral("Copy Job"), ctrl(Qt::Key_C), PicCopy);
-    shortcut_paste = makeAction(this, "shortcut_paste", QStringLiteral("Paste Job"), ctrl(Qt::Key_V), PicPaste);
-    shortcut_editscenario =
-        makeAction(this, "shortcut_editscenario", QStringLiteral("Edit Scenario"), {}, PicEditScenario);
-    shortcut_delete =
-        makeAction(this, "shortcut_delete", QStringLiteral("Delete Job"), QKeySequence(Qt::Key_Delete), PicDelete);
-    shortcut_startitem = makeAction(this, "shortcut_startitem", QStringLiteral("Start Job"), {}, PicStartJob);
-    shortcut_selectall = makeAction(this, "shortcut_selectall", QStringLiteral("Select all"), ctrl(Qt::Key_A));
-    shortcut_up = makeAction(this, "shortcut_up", QStringLiteral("Move Up"), ctrl(Qt::Key_U), PicMoveUp);
-    shortcut_down = makeAction(this, "shortcut_down", QStringLiteral("Move Down"), ctrl(Qt::Key_D), PicMoveDown);
-    for (QAction *a : {shortcut_cut, shortcut_copy, shortcut_paste, shortcut_editscenario, shortcut_delete,
-                       shortcut_startitem, shortcut_selectall, shortcut_up, shortcut_down})
+    shortcut_cut =
+        makeAction(this, "shortcut_cut", QStringLiteral("Cut Job"), ctrl(Qt::Key_X), PicCut);
+    shortcut_copy =
+        makeAction(this, "shortcut_copy", QStringLiteral("Copy Job"), ctrl(Qt::Key_C), PicCopy);
+    shortcut_paste =
+        makeAction(this, "shortcut_paste", QStringLiteral("Paste Job"), ctrl(Qt::Key_V), PicPaste);
+    shortcut_editscenario = makeAction(this, "shortcut_editscenario",
+                                       QStringLiteral("Edit Scenario"), {}, PicEditScenario);
+    shortcut_delete = makeAction(this, "shortcut_delete", QStringLiteral("Delete Job"),
+                                 QKeySequence(Qt::Key_Delete), PicDelete);
+    shortcut_startitem =
+        makeAction(this, "shortcut_startitem", QStringLiteral("Start Job"), {}, PicStartJob);
+    shortcut_selectall =
+        makeAction(this, "shortcut_selectall", QStringLiteral("Select all"), ctrl(Qt::Key_A));
+    shortcut_up =
+        makeAction(this, "shortcut_up", QStringLiteral("Move Up"), ctrl(Qt::Key_U), PicMoveUp);
+    shortcut_down = makeAction(this, "shortcut_down", QStringLiteral("Move Down"), ctrl(Qt::Key_D),
+                               PicMoveDown);
+    for (QAction *a :
+         {shortcut_cut, shortcut_copy, shortcut_paste, shortcut_editscenario, shortcut_delete,
+          shortcut_startitem, shortcut_selectall, shortcut_up, shortcut_down})
         a->setShortcutContext(Qt::WidgetShortcut);
 
     connect(file_new, &QAction::triggered, this, &TTarnwickF::file_newClick);
@@ -105,12 +125,14 @@ void TTarnwickF::buildActions() {
     connect(shortcut_cut, &QAction::triggered, this, [this] { edit_cutClick(shortcut_cut); });
     connect(shortcut_copy, &QAction::triggered, this, [this] { edit_cutClick(shortcut_copy); });
     connect(shortcut_paste, &QAction::triggered, this, &TTarnwickF::edit_pasteClick);
-    connect(shortcut_editscenario, &QAction::triggered, this, &TTarnwickF::shortcut_editscenarioClick);
+    connect(shortcut_editscenario, &QAction::triggered, this,
+            &TTarnwickF::shortcut_editscenarioClick);
     connect(shortcut_delete, &QAction::triggered, this, &TTarnwickF::edit_deleteClick);
     connect(shortcut_startitem, &QAction::triggered, this, &TTarnwickF::edit_startitemClick);
     connect(shortcut_selectall, &QAction::triggered, this, &TTarnwickF::shortcut_selectallClick);
     connect(shortcut_up, &QAction::triggered, this, [this] { shortcut_updownClick(shortcut_up); });
-    connect(shortcut_down, &QAction::triggered, this, [this] { shortcut_updownClick(shortcut_down); });
+    connect(shortcut_down, &QAction::triggered, this,
+            [this] { shortcut_updownClick(shortcut_down); });
 }
 
 void TTarnwickF::buildMenus() {
@@ -176,8 +198,8 @@ void TTarnwickF::buildMenus() {
     Debug1->setVisible(false);
 
     // Shortcuts of the main menu work wherever the focus is in the window.
-    addActions({file_new, file_open, file_save, file_execute, edit_newjob, edit_remark, edit_startitem,
-                settings_scheduler});
+    addActions({file_new, file_open, file_save, file_execute, edit_newjob, edit_remark,
+                edit_startitem, settings_scheduler});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -237,7 +259,14 @@ void TTarnwickF::buildToolbar() {
         b->setFocusPolicy(Qt::TabFocus);
         // A caption that needs more room than the design width (a wider font than
         // the one designed for) widens its button instead of being clipped.
+        // Measured with the plural caption where a selection of several rows gives one.
+        const bool plural = d.button == &button_startitem || d.button == &button_cut ||
+                            d.button == &button_copy || d.button == &button_paste ||
+                            d.button == &button_delete;
+        if (plural)
+            b->setText(b->text() + QLatin1Char('s'));
         const int w = qMax(px(78), b->sizeHint().width());
+        b->setText(QString::fromLatin1(d.caption));
         b->setGeometry(x, top, w, h);
         x += w;
         *d.button = b;
@@ -256,7 +285,8 @@ void TTarnwickF::buildToolbar() {
     connect(button_execute, &QToolButton::clicked, this, &TTarnwickF::file_executeClick);
     connect(button_newjob, &QToolButton::clicked, this, &TTarnwickF::edit_newjobClick);
     connect(button_remark, &QToolButton::clicked, this, &TTarnwickF::button_remarkClick);
-    connect(button_editscenario, &QToolButton::clicked, this, &TTarnwickF::shortcut_editscenarioClick);
+    connect(button_editscenario, &QToolButton::clicked, this,
+            &TTarnwickF::shortcut_editscenarioClick);
     connect(button_startitem, &QToolButton::clicked, this, &TTarnwickF::edit_startitemClick);
     connect(button_cut, &QToolButton::clicked, this, [this] { edit_cutClick(button_cut); });
     connect(button_copy, &QToolButton::clicked, this, [this] { edit_cutClick(button_copy); });
@@ -300,8 +330,8 @@ void TTarnwickF::UpdateCommandStates() {
     for (QAction *a : {edit_copy, shortcut_copy})
         a->setText(copy);
     button_copy->setText(copy);
-    const QString paste =
-        clip == 1 || (clip == 0 && selected < 2) ? QStringLiteral("Paste Job") : QStringLiteral("Paste Jobs");
+    const QString paste = clip == 1 || (clip == 0 && selected < 2) ? QStringLiteral("Paste Job")
+                                                                   : QStringLiteral("Paste Jobs");
     button_paste->setText(paste);
     edit_paste->setText(paste);
     shortcut_paste->setText(paste);
@@ -336,8 +366,10 @@ void TTarnwickF::popupRules() {
         a->setEnabled(selected > 0);
     shortcut_paste->setEnabled(l2.count() > 0);
     shortcut_editscenario->setEnabled(editScenarioAllowed());
-    shortcut_startitem->setText(selected < 2 ? QStringLiteral("Start Job") : QStringLiteral("Start Jobs"));
-    shortcut_delete->setText(selected < 2 ? QStringLiteral("Delete Job") : QStringLiteral("Delete Jobs"));
+    shortcut_startitem->setText(selected < 2 ? QStringLiteral("Start Job")
+                                             : QStringLiteral("Start Jobs"));
+    shortcut_delete->setText(selected < 2 ? QStringLiteral("Delete Job")
+                                          : QStringLiteral("Delete Jobs"));
     const int current = CurrentJob();
     shortcut_up->setEnabled(selected > 0 && current != 0);
     shortcut_down->setEnabled(selected > 0 && current != m_batch.count() - 1);

@@ -35,7 +35,7 @@ bool isCtrlEnter(const QKeyEvent *event) {
 } // namespace
 
 TOkForm::TOkForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(OkFormCaption);
     setFont(dialogFont());
     setModal(true);

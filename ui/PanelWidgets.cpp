@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 TBrowseEdit::TBrowseEdit(const QString &name, QWidget *parent) : QWidget(parent) {
     auto *layout = new QHBoxLayout(this);
@@ -30,7 +30,9 @@ TBrowseEdit::TBrowseEdit(const QString &name, QWidget *parent) : QWidget(parent)
     connect(m_button, &QToolButton::clicked, this, &TBrowseEdit::browseClicked);
 }
 
-QString TBrowseEdit::text() const { return m_edit->text(); }
+QString TBrowseEdit::text() const {
+    return m_edit->text();
+}
 
 void TBrowseEdit::setText(const QString &text) {
     if (m_edit->text() != text)
@@ -39,11 +41,14 @@ void TBrowseEdit::setText(const QString &text) {
 
 TDelayField::TDelayField(QWidget *parent) : QAbstractSpinBox(parent) {
     setAccessibleName(QStringLiteral("Delay"));
+    lineEdit()->setAccessibleName(QStringLiteral("Delay"));
     lineEdit()->setText(QStringLiteral("0"));
     connect(lineEdit(), &QLineEdit::textChanged, this, &TDelayField::textChanged);
 }
 
-QString TDelayField::text() const { return lineEdit()->text(); }
+QString TDelayField::text() const {
+    return lineEdit()->text();
+}
 
 void TDelayField::setText(const QString &text) {
     if (lineEdit()->text() != text)
@@ -51,7 +56,8 @@ void TDelayField::setText(const QString &text) {
 }
 
 void TDelayField::stepBy(int steps) {
-    const qint64 v = qBound(qint64(Minimum), qint64(NumberOrZero(text())) + qint64(steps) * Step, qint64(Maximum));
+    const qint64 v = qBound(qint64(Minimum), qint64(NumberOrZero(text())) + qint64(steps) * Step,
+                            qint64(Maximum));
     setText(QString::number(v));
     lineEdit()->selectAll();
 }
@@ -169,7 +175,8 @@ void TInstancePicker::paintEvent(QPaintEvent *) {
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     const QColor c = itemColor(currentIndex());
     if (c.isValid() && isEnabled()) {
         p.fillRect(field, c);

@@ -6,11 +6,14 @@
 
 namespace {
 
-const char *const themeNames[PictureCount] = {
-    "document-new",   "document-open",        "document-save", "list-add",
-    "edit-cut",       "edit-copy",            "edit-paste",    "media-playback-start",
-    "edit-delete",    "document-properties",  "system-run",    "x-office-calendar",
-    "insert-text",    "go-up",                "go-down",       "preferences-system"};
+const char *const themeNames[PictureCount] = {"document-new",  "document-open",
+                                              "document-save", "list-add",
+                                              "edit-cut",      "edit-copy",
+                                              "edit-paste",    "media-playback-start",
+                                              "edit-delete",   "document-properties",
+                                              "system-run",    "x-office-calendar",
+                                              "insert-text",   "go-up",
+                                              "go-down",       "preferences-system"};
 
 // Drawn on a 16 x 16 grid; the painter is scaled for larger sizes.
 void page(QPainter &p, qreal x, qreal y, qreal w, qreal h) {
@@ -147,7 +150,9 @@ void draw(QPainter &p, int index) {
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(QColor(230, 230, 230));
         for (int i = 0; i < 3; ++i) {
-            p.setBrush(i == 0 ? QColor(204, 255, 204) : i == 1 ? QColor(255, 220, 180) : QColor(200, 220, 255));
+            p.setBrush(i == 0   ? QColor(204, 255, 204)
+                       : i == 1 ? QColor(255, 220, 180)
+                                : QColor(200, 220, 255));
             p.drawRect(QRectF(1.5, 1.5 + i * 4.5, 9, 3.5));
         }
         p.setPen(QPen(QColor(200, 120, 20), 2.2, Qt::SolidLine, Qt::FlatCap));

@@ -16,7 +16,9 @@ void TScheduleLight::setOn(bool on) {
     update();
 }
 
-QSize TScheduleLight::sizeHint() const { return QSize(13, 13); }
+QSize TScheduleLight::sizeHint() const {
+    return QSize(13, 13);
+}
 
 void TScheduleLight::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -138,7 +138,10 @@ private slots:
         QCOMPARE(w.batch()->job(1).Command, TJobCommand::Remark);
         QCOMPARE(w.SelectedJobs(), QVector<int>{1});
         QVERIFY(w.batch()->modified());
-        QCOMPARE(w.focusWidget(), w.edit_parameter->lineEdit()); // the remark text is typed next
+        // The remark's text is typed next, over the placeholder text.
+        QCOMPARE(w.focusWidget(), w.edit_parameter->lineEdit());
+        QTest::keyClicks(w.edit_parameter->lineEdit(), "Accounts first");
+        QCOMPARE(w.batch()->job(1).Parameter, QStringLiteral("Accounts first"));
         // Ctrl+U in the list moves the remark above the job.
         w.l1->setFocus();
         QTest::keyClick(w.l1, Qt::Key_U, Qt::ControlModifier);
@@ -206,6 +209,22 @@ private slots:
         QCOMPARE(parameters(w), (QStringList{"j0", "j2", "j1", "j3"}));
         QCOMPARE(w.SelectedJobs(), QVector<int>{2});
         QVERIFY(w.button_save->isEnabled());
+    }
+
+    // A press on one of several selected rows keeps them selected, ready to be dragged;
+    // a click without a drag then selects that row alone.
+    void pressOnSelectedRows() {
+        MessageRecorder boxes;
+        TTarnwickF w;
+        fillBatch(w, 4);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelectJobs({0, 2});
+        const QPoint at = w.l1->visualRect(w.batch()->index(2, 1)).center();
+        QTest::mousePress(w.l1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.SelectedJobs(), (QVector<int>{0, 2}));
+        QTest::mouseRelease(w.l1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.SelectedJobs(), QVector<int>{2});
     }
 
     // The recent files: nine at most, the list first cut to eight when full, exact paths.
