@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/Process.h"
 #include "scheduling/SchedulerService.h"
 
 #include <QApplication>
@@ -19,9 +20,11 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 int main(int argc, char **argv) {
-    // The scheduler's modes run no companion and show no window: a core application
-    // only, so no GUI platform is loaded and the service stays small.
+    // The scheduler's modes run no companion and show no window: they continue in the
+    // QtCore-only program beside this one (same pid), so an idle service stays small;
+    // in this process, without any GUI platform, when that program is missing.
     if (argc > 1 && IsSchedulerMode({QString::fromLocal8Bit(argv[1])})) {
+        ExecSiblingProgram("tarnwick-scheduler", argv);
         QCoreApplication app(argc, argv);
         if (app.arguments().value(1) == QLatin1String("-list-tasks")) {
             QTextStream out(stdout);

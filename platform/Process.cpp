@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <string>
 #include <unistd.h>
 
 extern char **environ;
@@ -376,5 +377,30 @@ bool RunTool(const QString &program, const QStringList &arguments, const QByteAr
         *errorOutput = n > 0 ? QString::fromLocal8Bit(buf, int(n)).trimmed() : QString();
     }
     closeAll();
+    return true;
+}
+
+void ExecSiblingProgram(const char *name, char **argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return;
+    std::string path(self, size_t(n));
+    path = path.substr(0, path.rfind('/') + 1) + name;
+    execv(path.c_str(), argv);
+}
+
+bool PeekChildEnd(const ChildProcess &child, int *exitCode) {
+    if (child.pid <= 0)
+        return false;
+    siginfo_t info{};
+    int r;
+    do {
+        r = waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    if (r != 0 || info.si_pid != child.pid)
+        return false;
+    if (exitCode)
+        *exitCode = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
     return true;
 }

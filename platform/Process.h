@@ -50,3 +50,11 @@ void ReapInBackground(const ChildProcess &child);
 // of what it wrote to standard error in *errorOutput.
 bool RunTool(const QString &program, const QStringList &arguments, const QByteArray &input,
              int timeoutMs, int *exitCode, QString *errorOutput, QString *error);
+
+// Replaces this process (same pid) with the program `name` from this program's own
+// folder, given argv as it stands. Returns only when that fails.
+void ExecSiblingProgram(const char *name, char **argv);
+
+// Whether the child has ended, with the result as TryReapChild gives it, leaving it
+// unreaped: its pid stays taken until TryReapChild, so records naming it stay true.
+bool PeekChildEnd(const ChildProcess &child, int *exitCode);

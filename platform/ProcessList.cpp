@@ -142,7 +142,7 @@ quint64 ProcessStartTime(qint64 pid) {
         return 0;
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
     // field 3 (state) is fields[0]; field 22 (starttime) is fields[19]
-    if (fields.size() < 20 || fields[0].isEmpty() || fields[0].at(0) == 'Z' || fields[0].at(0) == 'X')
+    if (fields.size() < 20 || fields[0].isEmpty() || fields[0].at(0) == 'X')
         return 0;
     return fields[19].toULongLong();
 }

@@ -22,6 +22,6 @@ bool ListProcesses(QVector<ProcessEntry> *list, QString *error);
 int KillProcess(quint32 pid);
 
 // The process's start time in clock ticks after boot (/proc/<pid>/stat), which with
-// the pid names one process for good; 0 when there is no such process or it has
-// ended (a zombie counts as ended).
+// the pid names one process for good; 0 when there is no such process. A process
+// that has ended but is not reaped yet still counts: its parent has yet to read its end.
 quint64 ProcessStartTime(qint64 pid);

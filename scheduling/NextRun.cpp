@@ -121,7 +121,11 @@ QString TriggerInWords(const TTaskTrigger &t) {
         break;
     }
     }
-    if (t.repetitionMinutes > 0)
-        words = QStringLiteral("every %1 minutes, chain starting %2").arg(t.repetitionMinutes).arg(words);
+    if (t.repetitionMinutes > 0) {
+        if (t.type == TTriggerType::Daily && t.daysInterval <= 1)
+            words = QStringLiteral("every %1 minutes from %2 each day").arg(t.repetitionMinutes).arg(at);
+        else
+            words = QStringLiteral("every %1 minutes, starting %2").arg(t.repetitionMinutes).arg(words);
+    }
     return words + QStringLiteral(", from ") + from;
 }

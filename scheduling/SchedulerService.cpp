@@ -262,7 +262,9 @@ private:
         if (it == m_runs.end())
             return;
         int code = 0;
-        bool ended = TryReapChild(it->child, &code);
+        // The result is recorded before the child is reaped: until then its pid still
+        // names it, so a reader never sees a record whose process is gone.
+        bool ended = PeekChildEnd(it->child, &code);
         int32_t result = 0;
         if (ended)
             result = resultOfExit(code);
@@ -272,6 +274,13 @@ private:
         }
         if (!ended)
             return;
+        TTaskRunState state = TTaskStoreAccess::ReadState(file);
+        state.pid = 0;
+        state.pidStart = 0;
+        state.lastResult = result;
+        if (QFileInfo::exists(file))
+            TTaskStoreAccess::WriteState(file, state, nullptr);
+        TryReapChild(it->child, &code);
         if (it->notifier) {
             it->notifier->setEnabled(false);
             it->notifier->deleteLater();
@@ -282,12 +291,6 @@ private:
             ::close(it->child.pidfd);
         const QString name = it->name;
         m_runs.erase(it);
-        TTaskRunState state = TTaskStoreAccess::ReadState(file);
-        state.pid = 0;
-        state.pidStart = 0;
-        state.lastResult = result;
-        if (QFileInfo::exists(file))
-            TTaskStoreAccess::WriteState(file, state, nullptr);
         logLine(QStringLiteral("%1: run ended: %2 (result 0x%3)")
                     .arg(name, TaskResultText(result), QString::number(uint32_t(result), 16).toUpper()));
         if (m_entries.isEmpty() && m_runs.isEmpty())
