@@ -274,7 +274,6 @@ TSchedulerForm::TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget
     connect(m_switch, &QAbstractButton::clicked, this, &TSchedulerForm::slider_onoffClick);
     connect(m_ok, &QPushButton::clicked, this, &TSchedulerForm::button_okClick);
     connect(m_cancel, &QPushButton::clicked, this, &TSchedulerForm::button_cancelClick);
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { ShowBalloon(m_password); });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowBalloon(m_password); });
 }
 
