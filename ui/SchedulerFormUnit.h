@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QFrame>
-#include <QPointer>
 #include <functional>
 
 class QCheckBox;
