@@ -34,7 +34,7 @@ struct TConfig {
     int32_t ScheduleMinutesLastUsed = 60;
     double ScheduleStartDate = 0;
     double ScheduleStartTime = 0;
-    QString ScheduleTaskName;
+    // The task name is the batch's own (TBatch::taskName): its file's first line.
     QString ScheduleTag;
     QString ScheduleToken;
     double ScheduleNextRun = 0;

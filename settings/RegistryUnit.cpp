@@ -154,7 +154,6 @@ void Reg_LoadConfig() {
     c.ScheduleMinutes = c.ScheduleMinutesLastUsed;
     c.ScheduleStartDate = 0;
     c.ScheduleStartTime = 0;
-    c.ScheduleTaskName.clear();
 
     if (InstancePaths && InstanceColors) {
         *InstancePaths = ini.readSectionValues(InstancePathsSection);

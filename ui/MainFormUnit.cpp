@@ -78,6 +78,8 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
     hooks.updateCommandStates = [this] { UpdateCommandStates(); };
     hooks.updateFormCaption = [this] { UpdateFormCaption(); };
     hooks.addRecentFile = [this](const QString &path) { mu_AddFile(path); };
+    hooks.clearScheduleState = [this] { ClearScheduleState(); };
+    hooks.refreshScheduleState = [this] { RefreshScheduleState(); };
 
     SetDialogParent(this);
     installCommands();
@@ -93,6 +95,8 @@ TTarnwickF::~TTarnwickF() {
     hooks.updateCommandStates = nullptr;
     hooks.updateFormCaption = nullptr;
     hooks.addRecentFile = nullptr;
+    hooks.clearScheduleState = nullptr;
+    hooks.refreshScheduleState = nullptr;
     if (DialogParent() == this)
         SetDialogParent(nullptr);
 }
@@ -163,6 +167,7 @@ void TTarnwickF::showEvent(QShowEvent *event) {
 
 void TTarnwickF::FormShow() {
     TraceStep(QStringLiteral("FormShow"));
+    ActivateTaskScheduler();
     select_color->setColor(DefaultRemarkColor);
     panel_top->setVisible(Config.Small);
     UpdateCommandStates();

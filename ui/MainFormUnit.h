@@ -24,6 +24,8 @@ class TDelayField;
 class TFileCommands;
 class TInstancePicker;
 class TScheduleLight;
+class TSchedulerForm;
+class TTaskScheduler;
 
 // The batch editor: the job list (a view of the open batch), the job panel above it,
 // the toolbar, the menus and the job list's context menu.
@@ -126,6 +128,20 @@ public:
     void FillInstancePicker();
     void combo_instanceChange();
     void button_editinstancesClick();
+
+    // --- Schedule of the open batch (MainSchedule.cpp) ---
+    // Opens the task store; a failure is shown and the window goes on being shown.
+    void ActivateTaskScheduler();
+    void ShowScheduleIndicator();
+    void ClearScheduleState();
+    void RefreshScheduleState();
+    void ReadScheduleState(const QString &taskName);
+    bool TaskExists(const QString &taskName);
+    void CreateScheduledTask(const QString &taskName, int kind, double startDate, double startTime,
+                             int minutes);
+    TSchedulerForm *SchedulerForm = nullptr; // created on first use
+    // The program's task scheduler component.
+    static TTaskScheduler &TaskScheduler();
 
     // --- Commands of the menus, toolbar, context menu and panel ---
     void file_newClick();
