@@ -29,18 +29,18 @@ void TWallClockAlarm::setAlarm(const QDateTime &at) {
 void TWallClockAlarm::arm() {
     if (m_fd < 0)
         return;
-    itimerspec spec{};
+    itimerspec when{};
     if (m_at.isValid()) {
         const qint64 ms = m_at.toMSecsSinceEpoch();
-        spec.it_value.tv_sec = ms / 1000;
-        spec.it_value.tv_nsec = long(ms % 1000) * 1000000L;
-        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;
+        when.it_value.tv_sec = ms / 1000;
+        when.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+        if (when.it_value.tv_sec <= 0 && when.it_value.tv_nsec == 0)
+            when.it_value.tv_nsec = 1;
     } else {
         // Far away: only the clock-change cancellation wakes us.
-        spec.it_value.tv_sec = INT32_MAX;
+        when.it_value.tv_sec = INT32_MAX;
     }
-    timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
 }
 
 void TWallClockAlarm::onReadable() {

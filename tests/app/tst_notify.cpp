@@ -32,10 +32,10 @@ public slots:
             setDelayedReply(true);
         return uint(calls.size());
     }
-    QString GetServerInformation(QString &vendor, QString &version, QString &spec) {
+    QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion) {
         vendor = "test";
         version = "1";
-        spec = "1.2";
+        protocolVersion = "1.2";
         return "fake";
     }
 };
