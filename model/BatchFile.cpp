@@ -119,89 +119,145 @@ QStringList BatchToLines(TBatch &batch) {
     return lines;
 }
 
+namespace {
+
+// One eight-line record (rec[0] is its first line); a record with an empty first
+// line holds no job.
+void appendRecord(const QString *rec, QVector<TBatchJob> &jobs) {
+    QString text = TrimBlanks(rec[0]);
+    if (text.isEmpty())
+        return;
+    TBatchJob job;
+    job.Enabled = true;
+    if (text.startsWith(QLatin1Char(';'))) {
+        text.remove(0, 1);
+        job.Enabled = false;
+    }
+    job.Command = TJobCommand::Run;
+    job.FileName = text;
+    const QString upper = asciiUpper(text);
+    for (const Keyword &kw : keywords) {
+        const QLatin1String word(kw.text);
+        if (!upper.startsWith(word))
+            continue;
+        job.Command = kw.command;
+        if (kw.command == TJobCommand::RunVelloran)
+            job.FileName = VelloranFileName;
+        else if (kw.command == TJobCommand::Remark)
+            job.FileName.clear();
+        else
+            job.FileName = TrimBlanks(text.mid(word.size()));
+        break;
+    }
+    QString line3 = rec[2];
+    if ((job.Command == TJobCommand::Copy || job.Command == TJobCommand::Rename) &&
+        job.FileName.isEmpty()) {
+        const qsizetype comma = line3.indexOf(QLatin1Char(','));
+        job.FileName = comma >= 0 ? line3.left(comma) : QString();
+        line3 = comma >= 0 ? line3.mid(comma + 1) : line3;
+    } else if ((job.Command == TJobCommand::MakeDir || job.Command == TJobCommand::Delete) &&
+               job.FileName.isEmpty()) {
+        job.FileName = line3;
+        line3.clear();
+    }
+    job.WorkingDir = rec[1];
+    job.Parameter = line3;
+    const QString &line8 = rec[7];
+    switch (job.Command) {
+    case TJobCommand::Remark:
+        job.Priority.clear();
+        break;
+    case TJobCommand::RunVelloran:
+        job.Priority = NormalPriority;
+        break;
+    default:
+        job.Priority = line8.isEmpty() ? NormalPriority : line8;
+    }
+    job.Max = rec[4];
+    job.Min = rec[5];
+    job.Wait = rec[6];
+    job.Delay = job.Command == TJobCommand::Remark ? QString() : rec[3];
+    if (job.Command == TJobCommand::RunVelloran)
+        job.Instance = (line8.isEmpty() || line8 == NormalPriority) ? LastLoggedInInstance : line8;
+    job.Color = job.Command == TJobCommand::Remark ? NumberOrZero(line8) : 0;
+    jobs.append(std::move(job));
+}
+
+} // namespace
+
 void LinesToJobs(const QStringList &lines, QVector<TBatchJob> &jobs) {
     jobs.clear();
     const qsizetype records = lines.isEmpty() ? 0 : (lines.size() - 1) / 8;
     jobs.reserve(records);
-    for (qsizetype k = 0; k < records; ++k) {
-        const qsizetype base = 1 + k * 8; // index of record line 1
-        QString text = TrimBlanks(lines[base]);
-        if (text.isEmpty())
-            continue;
-        TBatchJob job;
-        job.Enabled = true;
-        if (text.startsWith(QLatin1Char(';'))) {
-            text.remove(0, 1);
-            job.Enabled = false;
-        }
-        job.Command = TJobCommand::Run;
-        job.FileName = text;
-        const QString upper = asciiUpper(text);
-        for (const Keyword &kw : keywords) {
-            const QLatin1String word(kw.text);
-            if (!upper.startsWith(word))
-                continue;
-            job.Command = kw.command;
-            if (kw.command == TJobCommand::RunVelloran)
-                job.FileName = VelloranFileName;
-            else if (kw.command == TJobCommand::Remark)
-                job.FileName.clear();
-            else
-                job.FileName = TrimBlanks(text.mid(word.size()));
-            break;
-        }
-        QString line3 = lines[base + 2];
-        if ((job.Command == TJobCommand::Copy || job.Command == TJobCommand::Rename) &&
-            job.FileName.isEmpty()) {
-            const qsizetype comma = line3.indexOf(QLatin1Char(','));
-            job.FileName = comma >= 0 ? line3.left(comma) : QString();
-            line3 = comma >= 0 ? line3.mid(comma + 1) : line3;
-        } else if ((job.Command == TJobCommand::MakeDir || job.Command == TJobCommand::Delete) &&
-                   job.FileName.isEmpty()) {
-            job.FileName = line3;
-            line3.clear();
-        }
-        job.WorkingDir = lines[base + 1];
-        job.Parameter = line3;
-        const QString &line8 = lines[base + 7];
-        switch (job.Command) {
-        case TJobCommand::Remark:
-            job.Priority.clear();
-            break;
-        case TJobCommand::RunVelloran:
-            job.Priority = NormalPriority;
-            break;
-        default:
-            job.Priority = line8.isEmpty() ? NormalPriority : line8;
-        }
-        job.Max = lines[base + 4];
-        job.Min = lines[base + 5];
-        job.Wait = lines[base + 6];
-        job.Delay = job.Command == TJobCommand::Remark ? QString() : lines[base + 3];
-        if (job.Command == TJobCommand::RunVelloran)
-            job.Instance = (line8.isEmpty() || line8 == NormalPriority) ? LastLoggedInInstance : line8;
-        job.Color = job.Command == TJobCommand::Remark ? NumberOrZero(line8) : 0;
-        jobs.append(job);
-    }
+    for (qsizetype k = 0; k < records; ++k)
+        appendRecord(lines.constData() + 1 + k * 8, jobs);
 }
+
+namespace {
+
+// The lines of a text as SplitLines cuts them, one at a time, so that a long batch is
+// never held as a list of lines next to its jobs.
+class LineReader {
+public:
+    explicit LineReader(const QString &text) : m_text(text) {}
+    bool next(QString &line) {
+        const qsizetype n = m_text.size();
+        if (m_pos >= n)
+            return false;
+        qsizetype i = m_pos;
+        const QChar *d = m_text.constData();
+        while (i < n && d[i] != QLatin1Char('\r') && d[i] != QLatin1Char('\n'))
+            ++i;
+        line = m_text.mid(m_pos, i - m_pos);
+        if (i < n && d[i] == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n'))
+            ++i;
+        m_pos = i + 1;
+        return true;
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+qsizetype countLines(const QString &text) {
+    qsizetype count = 0;
+    const qsizetype n = text.size();
+    const QChar *d = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == QLatin1Char('\r') || d[i] == QLatin1Char('\n')) {
+            ++count;
+            if (d[i] == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n'))
+                ++i;
+            if (i + 1 == n)
+                return count;
+        }
+    }
+    return n > 0 ? count + 1 : 0;
+}
+
+} // namespace
 
 int LoadBatchFile(TBatch &batch) {
     const QString path = batch.fileName();
     TraceStep(QStringLiteral("LoadBatchFile: ") + path);
-    QStringList local;
-    QStringList &lines = WorkList ? *WorkList : local;
-    lines.clear();
+    if (WorkList)
+        *WorkList = QStringList();
+    QString content;
     QString readError;
-    if (!ReadTextLines(path, lines, &readError)) {
+    if (!ReadTextFile(path, content, &readError)) {
         // The fixed text guesses; the second line says what really happened.
         const QString problem = FileReadProblem(path);
         ShowErrorMessage(1, path + QStringLiteral(": ") + (problem.isEmpty() ? readError : problem));
         batch.setFileName(QString());
         return 1;
     }
+    LineReader reader(content);
+    QString header;
+    const bool empty = !reader.next(header);
     // An empty file is taken for a damaged one rather than for an empty batch.
-    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Tarnwick"))) {
-        ShowErrorMessage(2, path + (lines.isEmpty() ? QStringLiteral(": the file is empty")
+    if (empty || !header.startsWith(QLatin1String("Tarnwick"))) {
+        ShowErrorMessage(2, path + (empty ? QStringLiteral(": the file is empty")
                                                     : QStringLiteral(": its first line does not begin with \"Tarnwick\"")));
         batch.setFileName(QString());
         return 2;
@@ -211,11 +267,20 @@ int LoadBatchFile(TBatch &batch) {
         callHook(hooks.clearDisplay);
     batch.setTaskName(QString());
     callHook(hooks.clearScheduleState);
-    batch.setTaskName(TaskNameFromHeader(lines.first()));
+    batch.setTaskName(TaskNameFromHeader(header));
     QVector<TBatchJob> jobs;
-    LinesToJobs(lines, jobs);
+    jobs.reserve((countLines(content) - 1) / 8);
+    QString rec[8];
+    for (;;) {
+        int got = 0;
+        while (got < 8 && reader.next(rec[got]))
+            ++got;
+        if (got < 8)
+            break; // an incomplete last record holds no job
+        appendRecord(rec, jobs);
+    }
+    content.clear();
     batch.setJobs(jobs);
-    lines.clear();
     if (!jobs.isEmpty() && !ExecuteMode)
         callHook(hooks.clearSelection);
     if (!ExecuteMode)

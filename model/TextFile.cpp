@@ -199,20 +199,28 @@ QStringList SplitLines(const QString &text) {
     return lines;
 }
 
-bool ReadTextLines(const QString &path, QStringList &lines, QString *error, TextRule rule) {
+bool ReadTextFile(const QString &path, QString &text, QString *error, TextRule rule) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    lines = SplitLines(rule == TextRule::Settings ? DecodeSettingsText(bytes) : DecodeText(bytes));
+    text = rule == TextRule::Settings ? DecodeSettingsText(std::move(bytes)) : DecodeText(std::move(bytes));
+    return true;
+}
+
+bool ReadTextLines(const QString &path, QStringList &lines, QString *error, TextRule rule) {
+    QString text;
+    if (!ReadTextFile(path, text, error, rule))
+        return false;
+    lines = SplitLines(text);
     return true;
 }
 

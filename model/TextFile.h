@@ -21,6 +21,9 @@ QStringList SplitLines(const QString &text);
 
 enum class TextRule { Batch, Settings };
 
+// Reads a whole text file, decoded. On failure returns false with the reason.
+bool ReadTextFile(const QString &path, QString &text, QString *error = nullptr,
+                  TextRule rule = TextRule::Batch);
 // Reads a whole text file into lines. On failure returns false with the reason.
 bool ReadTextLines(const QString &path, QStringList &lines, QString *error = nullptr,
                    TextRule rule = TextRule::Batch);

@@ -48,12 +48,20 @@ FileCopyResult copyData(int in, int out) {
         // Any error here (unsupported pair of files, full disk, ...) leaves the offsets
         // after the bytes already copied; the loop below carries on from there and
         // tells a read error from a write error.
+        bool copiedSome = false;
         for (;;) {
             const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-            if (n > 0)
+            if (n > 0) {
+                copiedSome = true;
                 continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
+            // End of the source after bytes went across: nothing left for the loop.
+            // Zero at once proves nothing (some kernels report it for files whose size
+            // reads as 0, such as those under /proc), so the loop has a look then.
+            if (n == 0 && copiedSome)
+                return FileCopyResult::Copied;
             break;
         }
     }
@@ -80,17 +88,29 @@ FileCopyResult copyData(int in, int out) {
 }
 
 // The path a target names once symbolic links are followed (the link's own path when
-// the chain is too long; opening it then fails like any unusable target).
-QByteArray followLinks(const QByteArray &path) {
+// the chain is too long; opening it then fails like any unusable target). `*found` is
+// what stat says of that path (taken from the lstat when it is not a link, saving a
+// second look at it), with `*error` 0; else `*error` is the failed call's errno.
+QByteArray followLinks(const QByteArray &path, struct stat *found, int *error) {
     QByteArray current = path;
+    auto statLink = [&] {
+        *error = ::stat(current.constData(), found) == 0 ? 0 : errno;
+        return current;
+    };
     for (int depth = 0; depth < MaxLinkDepth; ++depth) {
-        struct stat st {};
-        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        struct stat &st = *found;
+        if (::lstat(current.constData(), &st) != 0) {
+            *error = errno;
             return current;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *error = 0;
+            return current;
+        }
         QByteArray link(4096, '\0');
         const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
         if (n <= 0 || n >= link.size())
-            return current;
+            return statLink();
         link.truncate(n);
         if (!link.startsWith('/')) {
             const int slash = current.lastIndexOf('/');
@@ -98,7 +118,7 @@ QByteArray followLinks(const QByteArray &path) {
         }
         current = link;
     }
-    return current;
+    return statLink();
 }
 
 QByteArray temporaryNameBeside(const QByteArray &target) {
@@ -117,6 +137,24 @@ FileCopyResult copyInPlace(int in, const QByteArray &target) {
     const FileCopyResult r = copyData(in, out.get());
     if (!out.close() && r == FileCopyResult::Copied)
         return FileCopyResult::WriteFailed;
+    return r;
+}
+
+// A target that does not exist yet is created in its place: O_EXCL guarantees nothing
+// is replaced, and a failed copy removes what it made, so no partial file is left.
+// Only when the name turns up meanwhile does the copy go the temporary road.
+FileCopyResult copyToNewTarget(int in, const QByteArray &target, bool *raced) {
+    *raced = false;
+    Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!out.valid()) {
+        *raced = errno == EEXIST;
+        return FileCopyResult::TargetNotCreated;
+    }
+    FileCopyResult r = copyData(in, out.get());
+    if (!out.close() && r == FileCopyResult::Copied)
+        r = FileCopyResult::WriteFailed;
+    if (r != FileCopyResult::Copied)
+        ::unlink(target.constData());
     return r;
 }
 
@@ -162,19 +200,24 @@ FileCopyResult CopyFileContents(const QString &source, const QString &target) {
     struct stat srcStat {};
     if (::fstat(in.get(), &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
         return FileCopyResult::SourceUnreadable;
-    const int flags = ::fcntl(in.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+    // The only status flag the source was opened with is O_NONBLOCK (O_RDONLY is 0).
+    ::fcntl(in.get(), F_SETFL, 0);
 
     const QByteArray named = QFile::encodeName(target);
     if (named.isEmpty() || named.endsWith('/'))
         return FileCopyResult::TargetNotCreated;
-    const QByteArray resolved = followLinks(named);
     struct stat st {};
-    if (::stat(resolved.constData(), &st) != 0) {
-        if (errno != ENOENT)
+    int error = 0;
+    const QByteArray resolved = followLinks(named, &st, &error);
+    if (error != 0) {
+        if (error != ENOENT)
             return FileCopyResult::TargetNotCreated;
-        return copyThroughTemporary(in.get(), resolved, nullptr);
+        bool raced = false;
+        const FileCopyResult r = copyToNewTarget(in.get(), resolved, &raced);
+        if (!raced)
+            return r;
+        if (::stat(resolved.constData(), &st) != 0)
+            return FileCopyResult::TargetNotCreated;
     }
     if (S_ISDIR(st.st_mode))
         return FileCopyResult::TargetNotCreated;

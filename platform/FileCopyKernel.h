@@ -11,9 +11,10 @@ enum class FileCopyResult {
     WriteFailed, // includes a write that stores fewer bytes than asked (a full disk)
 };
 
-// A target that is missing or a regular file is written as a temporary file beside it
-// and renamed over it only when every byte has been stored, so a failed copy never
-// leaves a truncated file nor destroys the old one; an existing target keeps its
+// A missing target is created exclusively and removed again when the copy fails; an
+// existing regular file is written as a temporary file beside it and renamed over it
+// only when every byte has been stored. So a failed copy never leaves a truncated file
+// nor destroys the old one; an existing target keeps its
 // permission bits and, where allowed, its owner. A symbolic link as target is followed.
 // An existing target that is neither (a device, a pipe) is written in place and never
 // renamed over or removed.
