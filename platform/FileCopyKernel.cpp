@@ -151,20 +151,34 @@ FileCopyResult copyThroughTemporary(int in, const QByteArray &target, const stru
     return r;
 }
 
+// Non-blocking, so that a pipe met as source cannot hang the run before it is refused.
+constexpr int SourceFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 } // namespace
 
 FileCopyResult CopyFileContents(const QString &source, const QString &target) {
-    // Non-blocking, so that a pipe met as source cannot hang the run before it is refused.
-    Fd in(::open(QFile::encodeName(source).constData(),
-                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Fd in(::open(QFile::encodeName(source).constData(), SourceFlags));
     if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    struct stat srcStat {};
-    if (::fstat(in.get(), &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
+    return CopyOpenFile(in.get(), target);
+}
+
+FileCopyResult CopyFileContentsAt(int dirFd, const QString &name, const QString &target,
+                                  bool followLink) {
+    Fd in(::openat(dirFd, QFile::encodeName(name).constData(),
+                   SourceFlags | (followLink ? 0 : O_NOFOLLOW)));
+    if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    const int flags = ::fcntl(in.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return CopyOpenFile(in.get(), target);
+}
+
+FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
+    struct stat srcStat {};
+    if (::fstat(sourceFd, &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
+        return FileCopyResult::SourceUnreadable;
+    const int flags = ::fcntl(sourceFd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(sourceFd, F_SETFL, flags & ~O_NONBLOCK);
 
     const QByteArray named = QFile::encodeName(target);
     if (named.isEmpty() || named.endsWith('/'))
@@ -174,13 +188,13 @@ FileCopyResult CopyFileContents(const QString &source, const QString &target) {
     if (::stat(resolved.constData(), &st) != 0) {
         if (errno != ENOENT)
             return FileCopyResult::TargetNotCreated;
-        return copyThroughTemporary(in.get(), resolved, nullptr);
+        return copyThroughTemporary(sourceFd, resolved, nullptr);
     }
     if (S_ISDIR(st.st_mode))
         return FileCopyResult::TargetNotCreated;
     if (!S_ISREG(st.st_mode))
-        return copyInPlace(in.get(), resolved);
-    return copyThroughTemporary(in.get(), resolved, &st);
+        return copyInPlace(sourceFd, resolved);
+    return copyThroughTemporary(sourceFd, resolved, &st);
 }
 
 void SetKernelCopyEnabled(bool enabled) {
