@@ -185,6 +185,8 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
     return CopyEntries(walk, sourceFolder, targetFolder);
 }
 
+// The target side still goes by path, so a tree copies in full only where its target
+// paths stay within the system's path length; the source may lie deeper than that.
 bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
                             const QString &targetFolder) {
     const QString &mask = walk.mask;
