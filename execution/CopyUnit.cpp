@@ -14,14 +14,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 TFileCopy *FileCopier = nullptr;
 
 namespace {
 
 void (*g_beep)() = nullptr;
+std::function<void(int, const QString &)> g_openingHook;
+
+// Handles kept open at once along the source path; folders further up are closed and
+// opened again through ".." on the way back, so depth never runs out of handles.
+constexpr size_t OpenSourceFolders = 64;
 
 QString folderPart(const QString &path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -82,6 +89,46 @@ void SetCopyBeep(void (*beep)()) {
     g_beep = beep;
 }
 
+void SetCopyOpeningHook(std::function<void(int dirFd, const QString &name)> hook) {
+    g_openingHook = std::move(hook);
+}
+
+// The open source folders from the first one down to the one being copied.
+struct TFileCopy::SourceWalk {
+    struct Level {
+        int fd;
+        FileIdentity identity;
+    };
+    std::vector<Level> levels;
+    QString mask;
+
+    ~SourceWalk() {
+        for (const Level &l : levels)
+            CloseFolder(l.fd);
+    }
+    void push(int fd) {
+        Level level{fd, {}};
+        IdentityOfOpen(fd, &level.identity);
+        levels.push_back(level);
+        if (levels.size() > OpenSourceFolders) {
+            Level &far = levels[levels.size() - 1 - OpenSourceFolders];
+            CloseFolder(far.fd);
+            far.fd = -1;
+        }
+    }
+    // Back to the parent; false when it had to be opened again and is no longer
+    // the folder it was (moved away meanwhile).
+    bool pop() {
+        const Level child = levels.back();
+        levels.pop_back();
+        Level &up = levels.back();
+        if (up.fd < 0)
+            up.fd = OpenParentFolder(child.fd, up.identity);
+        CloseFolder(child.fd);
+        return up.fd >= 0;
+    }
+};
+
 void TFileCopy::AddLog(const QString &line) {
     if (LogToList && LogList)
         LogList->append(line);
@@ -127,9 +174,24 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
     }
     const QString sourceFolder = folderPart(source);
     const QString targetFolder = folderPart(target);
-    const QString mask = source.mid(sourceFolder.size());
+    SourceWalk walk;
+    walk.mask = source.mid(sourceFolder.size());
+    // The first folder may be reached through links the user named; below it every
+    // folder is entered by handle and never through a link.
+    const int fd = OpenFolderPathFd(sourceFolder);
+    if (fd < 0)
+        return true;
+    walk.push(fd);
+    return CopyEntries(walk, sourceFolder, targetFolder);
+}
+
+// The target side still goes by path, so a tree copies in full only where its target
+// paths stay within the system's path length; the source may lie deeper than that.
+bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
+                            const QString &targetFolder) {
+    const QString &mask = walk.mask;
     QList<FolderEntry> entries;
-    ListFolder(sourceFolder, &entries);
+    ListFolderAt(walk.levels.back().fd, &entries);
     for (const FolderEntry &e : entries) {
         if (!MatchesFileMask(e.name, mask))
             continue;
@@ -138,9 +200,11 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
                   QLatin1Char(';') + item);
         if (!QFileInfo(targetFolder).isDir())
             CreateDirPath(targetFolder);
+        const int dirFd = walk.levels.back().fd;
+        bool asFile = e.kind != EntryKind::Folder;
         // Only a real folder is entered: a link to one is copied like a file, which
         // fails, so a link loop cannot keep the copy going.
-        if (e.kind == EntryKind::Folder) {
+        if (!asFile) {
             TraceStep(QStringLiteral("dir"));
             TraceStep(QStringLiteral("dir: ") + e.name);
             const QString subTarget = AddBackslash(targetFolder) + e.name;
@@ -151,17 +215,37 @@ bool TFileCopy::CopyItems(const QString &source, const QString &target) {
                 AddFailure(item);
                 return false;
             }
-            if (!QFileInfo(subTarget).isDir())
-                CreateDirPath(subTarget);
-            const QString subSource = item + QLatin1Char('/') + mask;
-            TraceStep(QStringLiteral("executing ext:") + subSource);
-            CopyItems(subSource, subTarget + QLatin1Char('/'));
-            TraceStep(QStringLiteral("executed: ") + subSource);
-            continue;
+            if (g_openingHook)
+                g_openingHook(dirFd, e.name);
+            const int subFd = OpenSubFolder(dirFd, e.name);
+            if (subFd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+                // No longer a folder since it was listed (a link may have taken its
+                // place): copied as what it is now, and nothing behind a link is read.
+                asFile = true;
+            } else {
+                if (!QFileInfo(subTarget).isDir())
+                    CreateDirPath(subTarget);
+                const QString subSource = item + QLatin1Char('/') + mask;
+                TraceStep(QStringLiteral("executing ext:") + subSource);
+                if (subFd >= 0) {
+                    walk.push(subFd);
+                    CopyEntries(walk, item + QLatin1Char('/'), subTarget + QLatin1Char('/'));
+                    if (!walk.pop()) {
+                        AddFailure(item);
+                        return false;
+                    }
+                }
+                TraceStep(QStringLiteral("executed: ") + subSource);
+                continue;
+            }
         }
         const QString targetFile = AddBackslash(targetFolder) + e.name;
         TraceStep(QStringLiteral("file, executing:") + item + QLatin1Char(';') + targetFile);
-        const bool ok = CopyOneFile(item, targetFile);
+        if (g_openingHook)
+            g_openingHook(dirFd, e.name);
+        // A link listed as such keeps its meaning (the file it names is copied); an
+        // entry listed as a file is opened only as one, so a link swapped in is refused.
+        const bool ok = CopyOneFileAt(dirFd, e.name, e.kind == EntryKind::Link, item, targetFile);
         TraceStep(QStringLiteral("executed:") + item + QLatin1Char(';') + targetFile);
         if (!ok) {
             AddFailure(item);
@@ -178,7 +262,21 @@ bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
         FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
         return false;
     }
-    switch (CopyFileContents(source, target)) {
+    return CopyOutcome(CopyFileContents(source, target), source, target);
+}
+
+bool TFileCopy::CopyOneFileAt(int dirFd, const QString &name, bool followLink,
+                              const QString &source, const QString &target) {
+    TraceStep(QStringLiteral("exec item: ") + source + QLatin1Char(';') + target);
+    if (source == target) {
+        FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
+        return false;
+    }
+    return CopyOutcome(CopyFileContentsAt(dirFd, name, target, followLink), source, target);
+}
+
+bool TFileCopy::CopyOutcome(FileCopyResult result, const QString &source, const QString &target) {
+    switch (result) {
     case FileCopyResult::Copied:
         return true;
     case FileCopyResult::SourceUnreadable:

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class IProgressView;
+enum class FileCopyResult;
 
 // The copy engine behind "Copy" jobs. Outcome lines (" ... copied.", "failed to copy: ")
 // go to LogList; detail lines go to the progress window's memo only.
@@ -32,6 +35,16 @@ public:
     // Why something failed: to the memo like a detail line, and to the execution log
     // whatever the window and ShowMess, so a run without a window still says why.
     void FailureMessage(const QString &line);
+
+private:
+    struct SourceWalk;
+    bool CopyOneFileAt(int dirFd, const QString &name, bool followLink, const QString &source,
+                       const QString &target);
+    // The detail line for a copy's result; true when it was copied.
+    bool CopyOutcome(FileCopyResult result, const QString &source, const QString &target);
+    // Copies the entries of the open source folder on top of the walk that match its
+    // mask, entering subfolders by handle.
+    bool CopyEntries(SourceWalk &walk, const QString &sourceFolder, const QString &targetFolder);
 };
 
 // Created by data_GetMem with WorkList as its LogList.
@@ -41,6 +54,10 @@ extern TFileCopy *FileCopier;
 // clearList makes it record its outcome in WorkList, cleared first. True when no
 // item failed (an empty source or target copies nothing and fails nothing).
 bool io_CopyFile(const QString &source, const QString &target, bool clearList);
+
+// Runs just before a tree copy opens the entry `name` of the open source folder dirFd;
+// tests change the tree here while the copy runs. Empty: nothing runs.
+void SetCopyOpeningHook(std::function<void(int dirFd, const QString &name)> hook);
 
 // Called where a source cannot be opened; the interface installs the system's beep.
 void SetCopyBeep(void (*beep)());

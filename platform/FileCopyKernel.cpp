@@ -189,19 +189,33 @@ FileCopyResult copyThroughTemporary(int in, const QByteArray &target, const stru
     return r;
 }
 
+// Non-blocking, so that a pipe met as source cannot hang the run before it is refused.
+constexpr int SourceFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 } // namespace
 
 FileCopyResult CopyFileContents(const QString &source, const QString &target) {
-    // Non-blocking, so that a pipe met as source cannot hang the run before it is refused.
-    Fd in(::open(QFile::encodeName(source).constData(),
-                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Fd in(::open(QFile::encodeName(source).constData(), SourceFlags));
     if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    struct stat srcStat {};
-    if (::fstat(in.get(), &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
+    return CopyOpenFile(in.get(), target);
+}
+
+FileCopyResult CopyFileContentsAt(int dirFd, const QString &name, const QString &target,
+                                  bool followLink) {
+    Fd in(::openat(dirFd, QFile::encodeName(name).constData(),
+                   SourceFlags | (followLink ? 0 : O_NOFOLLOW)));
+    if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    // The only status flag the source was opened with is O_NONBLOCK (O_RDONLY is 0).
-    ::fcntl(in.get(), F_SETFL, 0);
+    return CopyOpenFile(in.get(), target);
+}
+
+FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
+    struct stat srcStat {};
+    if (::fstat(sourceFd, &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
+        return FileCopyResult::SourceUnreadable;
+    // Sources are opened with SourceFlags, whose only status flag is O_NONBLOCK.
+    ::fcntl(sourceFd, F_SETFL, 0);
 
     const QByteArray named = QFile::encodeName(target);
     if (named.isEmpty() || named.endsWith('/'))
@@ -213,7 +227,7 @@ FileCopyResult CopyFileContents(const QString &source, const QString &target) {
         if (error != ENOENT)
             return FileCopyResult::TargetNotCreated;
         bool raced = false;
-        const FileCopyResult r = copyToNewTarget(in.get(), resolved, &raced);
+        const FileCopyResult r = copyToNewTarget(sourceFd, resolved, &raced);
         if (!raced)
             return r;
         if (::stat(resolved.constData(), &st) != 0)
@@ -222,8 +236,8 @@ FileCopyResult CopyFileContents(const QString &source, const QString &target) {
     if (S_ISDIR(st.st_mode))
         return FileCopyResult::TargetNotCreated;
     if (!S_ISREG(st.st_mode))
-        return copyInPlace(in.get(), resolved);
-    return copyThroughTemporary(in.get(), resolved, &st);
+        return copyInPlace(sourceFd, resolved);
+    return copyThroughTemporary(sourceFd, resolved, &st);
 }
 
 void SetKernelCopyEnabled(bool enabled) {

@@ -19,6 +19,12 @@ enum class FileCopyResult {
 // An existing target that is neither (a device, a pipe) is written in place and never
 // renamed over or removed.
 FileCopyResult CopyFileContents(const QString &source, const QString &target);
+// The same for the entry `name` of the open folder dirFd, so that no folder on its way
+// is resolved again; a symbolic link there is followed only when followLink is set.
+FileCopyResult CopyFileContentsAt(int dirFd, const QString &name, const QString &target,
+                                  bool followLink);
+// The same from a source already open for reading (the descriptor stays the caller's).
+FileCopyResult CopyOpenFile(int sourceFd, const QString &target);
 
 // The kernel-side copy (copy_file_range) is tried first unless switched off; the
 // read/write loop with a 512 KiB buffer finishes whatever it leaves, so both give the

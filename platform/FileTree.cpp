@@ -97,6 +97,67 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions 
     return ok;
 }
 
+int OpenFolderPathFd(const QString &folder) {
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int OpenSubFolder(int dirFd, const QString &name) {
+    return ::openat(dirFd, QFile::encodeName(name).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void CloseFolder(int dirFd) {
+    if (dirFd >= 0)
+        ::close(dirFd);
+}
+
+bool ListFolderAt(int dirFd, QList<FolderEntry> *entries) {
+    entries->clear();
+    // A handle of its own: the directory stream takes it over and closes it.
+    const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return false;
+    DIR *dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            ok = errno == 0;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        entries->append({QFile::decodeName(e->d_name), kindOfDirent(::dirfd(dir), e)});
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+bool IdentityOfOpen(int fd, FileIdentity *identity) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    identity->device = quint64(st.st_dev);
+    identity->inode = quint64(st.st_ino);
+    return true;
+}
+
+int OpenParentFolder(int dirFd, const FileIdentity &expected) {
+    const int fd = ::openat(dirFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    FileIdentity found;
+    if (fd >= 0 && IdentityOfOpen(fd, &found) && found == expected)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
 bool IdentityOf(const QString &path, FileIdentity *identity) {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)

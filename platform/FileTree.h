@@ -69,6 +69,20 @@ void SetFileRemoval(IFileRemoval *removal);
 // The path of an open folder as the system names it now; empty when unknown.
 QString OpenFolderPath(int dirFd);
 
+// Walking a tree by folder handles, so that a path is never resolved again below
+// the first folder: -1 (errno set) where the folder cannot be opened. OpenFolderPathFd
+// follows a link at the path; OpenSubFolder never follows one (ELOOP or ENOTDIR when
+// the entry is no folder now).
+int OpenFolderPathFd(const QString &folder);
+int OpenSubFolder(int dirFd, const QString &name);
+void CloseFolder(int dirFd);
+// The entries of an open folder, as ListFolder gives them.
+bool ListFolderAt(int dirFd, QList<FolderEntry> *entries);
+bool IdentityOfOpen(int fd, FileIdentity *identity);
+// Opens the parent of an open folder again; -1 unless it is the folder `expected`
+// (it was moved elsewhere meanwhile).
+int OpenParentFolder(int dirFd, const FileIdentity &expected);
+
 // Removes the file or link at a path through FileRemoval, its folder opened first.
 bool RemoveFileAt(const QString &path);
 

@@ -7,6 +7,7 @@
 #include "platform/FileTree.h"
 #include "settings/Config.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
@@ -273,6 +274,112 @@ private slots:
         QVERIFY(jobSucceeded());
         QCOMPARE(EntryKindOf(m_dir + "/dst/alias"), EntryKind::File);
         QCOMPARE(ReadBytes(m_dir + "/dst/alias"), QByteArray("content"));
+    }
+
+    // A source folder close to the path limit with a chain of 70 folders below it: every
+    // file is past 4096 bytes of path from some level on, and the walk goes deeper than
+    // the handles it keeps open at once. Everything arrives in a shallow target.
+    void sourceBeyondThePathLimit() {
+        QDir().mkpath(m_dir + "/s");
+        int fd = ::open(QFile::encodeName(m_dir + "/s").constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        QString top = m_dir + "/s";
+        const QByteArray longName(250, 'L');
+        auto descend = [&](const QByteArray &name) {
+            QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            QVERIFY(fd >= 0);
+        };
+        // The top folder itself is opened by path, so it stays just within the limit.
+        while (top.size() < 4000) {
+            const QByteArray name = longName.left(int(qMin(qsizetype(250), 4000 - top.size())));
+            descend(name);
+            top += "/" + QString::fromLatin1(name);
+        }
+        const int levels = 70;
+        QString below;
+        for (int i = 0; i < levels; ++i) {
+            descend("d");
+            below += "/d";
+            const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            const QByteArray content = QByteArray::number(i);
+            QCOMPARE(::write(file, content.constData(), size_t(content.size())),
+                     ssize_t(content.size()));
+            ::close(file);
+        }
+        ::close(fd);
+        QVERIFY((top + below).size() > 4096);
+        auto cleanup = qScopeGuard([&] { RemoveFolderTree(m_dir + "/s"); });
+
+        io_CopyFile(top + "/*", m_dir + "/dst/", true);
+        QVERIFY(jobSucceeded());
+        QCOMPARE(work().size(), levels);
+        QVERIFY(work().contains(top + below + "/f ... copied."));
+        QString at = m_dir + "/dst";
+        for (int i = 0; i < levels; ++i) {
+            at += "/d";
+            QCOMPARE(ReadBytes(at + "/f"), QByteArray::number(i));
+        }
+    }
+
+    // A link in the source tree to a folder outside it, there from the start or swapped
+    // in while the copy runs: nothing behind it is read. The hook runs where the copy
+    // is about to open `when`; `swap` then becomes a link to the outside folder, or to
+    // its file where `swap` is a file.
+    void linkInTheSourceTree_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("failed"); // the failure line's item, empty: success
+        QTest::newRow("link there from the start") << "" << "a/m" << "a/m";
+        QTest::newRow("folder swapped before it is entered") << "a/m" << "a/m" << "a/m";
+        QTest::newRow("file swapped before it is opened") << "a/m/f" << "a/m/f" << "a/m/f";
+        QTest::newRow("folder above swapped while the copy is below it")
+            << "a/m/n" << "a" << "";
+    }
+    void linkInTheSourceTree() {
+        QFETCH(QString, when);
+        QFETCH(QString, swap);
+        QFETCH(QString, failed);
+        const QString outside = FreshFolder("outside-" + QString(QTest::currentDataTag()).replace(' ', '_'));
+        WriteBytes(outside + "/f", "secret");
+        WriteBytes(outside + "/n/f", "secret");
+        const QString src = m_dir + "/src";
+        WriteBytes(src + "/a/m/f", "own");
+        WriteBytes(src + "/a/m/n/f", "own");
+        auto swapIn = [&] {
+            const QString path = src + "/" + swap;
+            const bool file = QFileInfo(path).isFile();
+            QVERIFY(QFile::rename(path, path + "-moved"));
+            QVERIFY(QFile::link(file ? outside + "/f" : outside, path));
+        };
+        if (when.isEmpty())
+            swapIn();
+        bool swapped = false;
+        SetCopyOpeningHook([&](int dirFd, const QString &name) {
+            if (!swapped && !when.isEmpty() && OpenFolderPath(dirFd) + "/" + name == src + "/" + when) {
+                swapped = true;
+                swapIn();
+            }
+        });
+        auto unhook = qScopeGuard([] { SetCopyOpeningHook(nullptr); });
+        io_CopyFile(src + "/a/*", m_dir + "/dst/a/", true);
+        QVERIFY(when.isEmpty() || swapped);
+        QCOMPARE(jobSucceeded(), failed.isEmpty());
+        if (!failed.isEmpty())
+            QCOMPARE(work().last(), "failed to copy: " + src + "/" + failed);
+        QDirIterator it(m_dir + "/dst", QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QCOMPARE(ReadBytes(path), QByteArray("own"));
+            ++files;
+        }
+        QCOMPARE(files, failed.isEmpty() ? 2 : failed == "a/m" ? 0 : int(work().size()) - 1);
+        QCOMPARE(ReadBytes(outside + "/f"), QByteArray("secret"));
     }
 
     // Another spelling of the same file must not truncate it.
