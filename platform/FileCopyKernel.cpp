@@ -214,8 +214,10 @@ FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
     struct stat srcStat {};
     if (::fstat(sourceFd, &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
         return FileCopyResult::SourceUnreadable;
-    // Sources are opened with SourceFlags, whose only status flag is O_NONBLOCK.
-    ::fcntl(sourceFd, F_SETFL, 0);
+    // A caller's descriptor keeps its other status flags.
+    const int flags = ::fcntl(sourceFd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(sourceFd, F_SETFL, flags & ~O_NONBLOCK);
 
     const QByteArray named = QFile::encodeName(target);
     if (named.isEmpty() || named.endsWith('/'))
