@@ -55,6 +55,33 @@ EntryKind EntryKindOf(const QString &path) {
     return kindOfMode(st.st_mode);
 }
 
+namespace {
+// Appends the entries of the open folder fd except "." and ".."; the directory stream
+// takes fd over and closes it.
+bool readEntries(int fd, QList<FolderEntry> *entries) {
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            ok = errno == 0;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        entries->append({QFile::decodeName(e->d_name), kindOfDirent(::dirfd(dir), e)});
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
 bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions options) {
     entries->clear();
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -76,25 +103,7 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, ListOptions 
         if (::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
             ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
     }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent *e = ::readdir(dir);
-        if (!e) {
-            ok = errno == 0;
-            break;
-        }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        entries->append({QFile::decodeName(e->d_name), kindOfDirent(::dirfd(dir), e)});
-    }
-    ::closedir(dir);
-    return ok;
+    return readEntries(fd, entries);
 }
 
 int OpenFolderPathFd(const QString &folder) {
@@ -118,25 +127,7 @@ bool ListFolderAt(int dirFd, QList<FolderEntry> *entries) {
     const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0)
         return false;
-    DIR *dir = ::fdopendir(own);
-    if (!dir) {
-        ::close(own);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent *e = ::readdir(dir);
-        if (!e) {
-            ok = errno == 0;
-            break;
-        }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        entries->append({QFile::decodeName(e->d_name), kindOfDirent(::dirfd(dir), e)});
-    }
-    ::closedir(dir);
-    return ok;
+    return readEntries(own, entries);
 }
 
 bool IdentityOfOpen(int fd, FileIdentity *identity) {
