@@ -56,9 +56,9 @@ EntryKind EntryKindOf(const QString &path) {
 }
 
 namespace {
-// Appends the entries of the open folder fd except "." and ".."; the directory stream
-// takes fd over and closes it.
-bool readEntries(int fd, QList<FolderEntry> *entries) {
+// Hands each entry of the open folder fd except "." and ".." to take(name, kind); the
+// directory stream takes fd over and closes it.
+template <typename Take> bool readEntries(int fd, Take take) {
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -74,10 +74,17 @@ bool readEntries(int fd, QList<FolderEntry> *entries) {
         }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        entries->append({QFile::decodeName(e->d_name), kindOfDirent(::dirfd(dir), e)});
+        take(e->d_name, kindOfDirent(::dirfd(dir), e));
     }
     ::closedir(dir);
     return ok;
+}
+
+// The same into a list of entries.
+bool readEntries(int fd, QList<FolderEntry> *entries) {
+    return readEntries(fd, [entries](const char *name, EntryKind kind) {
+        entries->append({QFile::decodeName(name), kind});
+    });
 }
 
 } // namespace
@@ -232,25 +239,9 @@ bool listEntries(int fd, std::vector<TreeEntry> *entries) {
     const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0)
         return false;
-    DIR *dir = ::fdopendir(own);
-    if (!dir) {
-        ::close(own);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent *e = ::readdir(dir);
-        if (!e) {
-            ok = errno == 0;
-            break;
-        }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        entries->push_back({QByteArray(e->d_name), kindOfDirent(::dirfd(dir), e) == EntryKind::Folder});
-    }
-    ::closedir(dir);
-    return ok;
+    return readEntries(own, [entries](const char *name, EntryKind kind) {
+        entries->push_back({QByteArray(name), kind == EntryKind::Folder});
+    });
 }
 
 // Opens the folder `name` of dirFd, never through a link, and gives its owner read,
