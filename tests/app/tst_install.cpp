@@ -130,11 +130,20 @@ private slots:
         QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
     }
 
+    // The page names the files where this install put them, whatever the prefix.
+    void manualPageRendersWithoutWarnings_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("cronProgram");
+        QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
+        QTest::newRow("prefix with a blank") << "/opt/my tw" << "'/opt/my tw/bin/tarnwick'";
+    }
     void manualPageRendersWithoutWarnings() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, cronProgram);
         const QString groff = QStandardPaths::findExecutable("groff");
         if (groff.isEmpty())
             QSKIP("needs groff");
-        const QString page = m_dir.filePath("plain prefix") + "/opt/tw/share/man/man1/tarnwick.1";
+        const QString page = m_dir.filePath(QTest::currentDataTag()) + prefix + "/share/man/man1/tarnwick.1";
         QProcessEnvironment env = m_env;
         env.insert("LC_ALL", "C.UTF-8");
         const Ran r = runTool(groff, {"-ww", "-man", "-Tutf8", page}, env);
@@ -145,6 +154,10 @@ private slots:
                                  "ENVIRONMENT", "TARNWICK_REGISTRY_DIR", "EXAMPLES", "30 2 * * *",
                                  "NotifyOnFailure"})
             QVERIFY2(text.contains(part), part);
+        QVERIFY2(text.simplified().contains(prefix + "/share/tarnwick/velloran.reg is a template"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("30 2 * * * " + cronProgram + " "), qPrintable(text));
+        QVERIFY(!text.contains("/usr/local"));
     }
 
     void bashCompletionLoads() {
