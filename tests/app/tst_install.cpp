@@ -69,6 +69,7 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
         QTest::newRow("prefix with a blank") << "/opt/my tw" << "\"/opt/my tw/bin/tarnwick\"";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "env /opt/per%%cent/bin/tarnwick";
     }
     void stagedInstall() {
         QFETCH(QString, prefix);
@@ -95,7 +96,8 @@ private slots:
         QCOMPARE(read(share + "/applications/mimeapps.list"),
                  QByteArray("[Default Applications]\ntext/plain=editor.desktop\n"
                             "application/x-tarnwick-script=tarnwick.desktop\n\n"
-                            "[Added Associations]\nimage/png=viewer.desktop;\n"));
+                            "[Added Associations]\nimage/png=viewer.desktop;\n"
+                            "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n"));
 
         const QByteArray run = read(share + "/applications/tarnwick.desktop");
         const QByteArray edit = read(share + "/applications/tarnwick-editor.desktop");
@@ -103,7 +105,7 @@ private slots:
         QVERIFY(run.contains("\nNoDisplay=true\n"));
         QVERIFY2(edit.contains("\nExec=" + program.toUtf8() + " -edit %f\n"), edit.constData());
         QVERIFY(edit.contains("\nCategories=Utility;\n"));
-        QVERIFY(edit.contains("\nMimeType=application/x-tarnwick-script;\n"));
+        QVERIFY(!edit.contains("MimeType")); // "Open With" lists it through mimeapps.list
 
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (validator.isEmpty())
@@ -136,6 +138,7 @@ private slots:
         QTest::addColumn<QString>("cronProgram");
         QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
         QTest::newRow("prefix with a blank") << "/opt/my tw" << "'/opt/my tw/bin/tarnwick'";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "/opt/per\\%cent/bin/tarnwick";
     }
     void manualPageRendersWithoutWarnings() {
         QFETCH(QString, prefix);
