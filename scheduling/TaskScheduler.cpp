@@ -116,6 +116,36 @@ QDateTime parseLocal(const QString &text) {
     return dt;
 }
 
+// A trigger's start is the wall-clock date and minute the user gave. It is kept as
+// those fields, never as an instant: a minute in the spring gap has no instant,
+// yet it is a valid start (its run comes when the gap ends).
+bool parseStart(const QString &text, QDate *date, QTime *time) {
+    static const QRegularExpression plain(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)[T ](\\d\\d:\\d\\d(?::\\d\\d(?:\\.\\d+)?)?)$"));
+    const QString s = text.trimmed();
+    const QRegularExpressionMatch m = plain.match(s);
+    if (m.hasMatch()) {
+        *date = QDate::fromString(m.captured(1), Qt::ISODate);
+        *time = QTime::fromString(m.captured(2), Qt::ISODate);
+    } else {
+        // A date alone, or a time with its offset from UTC.
+        const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+        if (!dt.isValid())
+            return false;
+        const QDateTime local = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+        *date = local.date();
+        *time = local.time();
+    }
+    if (!date->isValid() || !time->isValid())
+        return false;
+    *time = QTime(time->hour(), time->minute());
+    return true;
+}
+
+QString startText(const QDate &date, const QTime &time) {
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm"));
+}
+
 TTaskTrigger &pendingTrigger(QVector<TTaskTrigger> &pending) {
     if (pending.isEmpty())
         fail(QStringLiteral("No trigger has been added to the task"));
@@ -251,12 +281,13 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
     t.m_account = ini.readString(TaskSection, QStringLiteral("Account"), QString());
     t.m_onlyLoggedOn = ini.readBool(TaskSection, QStringLiteral("OnlyLoggedOn"), true);
     TTaskTrigger trig;
-    const QDateTime start = parseLocal(ini.readString(TriggerSection, QStringLiteral("Start"), QString()));
+    QDate startDate;
+    QTime startTime;
     if (ini.sectionExists(TriggerSection) &&
         parseTriggerType(ini.readString(TriggerSection, QStringLiteral("Type"), QString()), &trig.type) &&
-        start.isValid()) {
-        trig.startDate = start.date();
-        trig.startTime = QTime(start.time().hour(), start.time().minute());
+        parseStart(ini.readString(TriggerSection, QStringLiteral("Start"), QString()), &startDate, &startTime)) {
+        trig.startDate = startDate;
+        trig.startTime = startTime;
         trig.daysInterval = qMax(1, ini.readInteger(TriggerSection, QStringLiteral("DaysInterval"), 1));
         trig.weeksInterval = qMax(1, ini.readInteger(TriggerSection, QStringLiteral("WeeksInterval"), 1));
         trig.daysOfWeek = uint32_t(ini.readInteger(TriggerSection, QStringLiteral("DaysOfWeek"), 0)) & 0x7F;
@@ -281,7 +312,7 @@ QByteArray TTaskStoreAccess::TaskFileText(const TScheduledTask &t) {
     if (!t.m_triggers.isEmpty()) {
         const TTaskTrigger &g = t.m_triggers.first();
         lines << QString() << QStringLiteral("[Trigger0]") << QStringLiteral("Type=") + triggerTypeName(g.type)
-              << QStringLiteral("Start=") + QDateTime(g.startDate, g.startTime).toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+              << QStringLiteral("Start=") + startText(g.startDate, g.startTime);
         switch (g.type) {
         case TTriggerType::Daily:
             lines << QStringLiteral("DaysInterval=") + QString::number(g.daysInterval);

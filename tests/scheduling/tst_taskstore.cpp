@@ -1,6 +1,7 @@
 #include "TaskFixtures.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessList.h"
+#include "scheduling/NextRun.h"
 #include "scheduling/TaskStore.h"
 
 #include <QProcess>
@@ -115,6 +116,59 @@ private slots:
         TScheduledTask loaded = t;
         other.LoadTask(loaded);
         QCOMPARE(loaded.Trigger(0), g);
+    }
+
+    // A start the clock skips in spring is still the start the user gave: saved as
+    // given, read back, saved again, and its first run comes when the gap ends.
+    void startInTheSpringGapIsKept_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("firstRun");
+        QTest::newRow("daily 02:30") << 1 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("daily 02:00") << 1 << "2027-03-28T02:00" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("weekly 02:59") << 2 << "2027-03-28T02:59" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("monthly 02:30") << 3 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("every 20 minutes") << 0 << "2027-03-28T02:10" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("a past spring day") << 1 << "2026-03-29T02:30" << "2026-03-29T03:00:00+02:00";
+    }
+
+    void startInTheSpringGapIsKept() {
+        QFETCH(int, kind);
+        QFETCH(QString, start);
+        QFETCH(QString, firstRun);
+        const QString name = "Tarnwick#gap#" + Guid;
+        const QDate date = QDate::fromString(start.left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(start.mid(11), Qt::ISODate);
+        TTaskScheduler s = scheduler();
+        // As the dialog saves it: date and time given apart.
+        TScheduledTask task = s.NewTask(name);
+        task.AddProgramAction();
+        task.SetProgram("/x/a.twk");
+        task.AddTrigger(kind == 2 ? TTriggerType::Weekly : kind == 3 ? TTriggerType::MonthlyDate : TTriggerType::Daily);
+        task.SetTriggerStart(date, time.hour(), time.minute());
+        if (kind == 0)
+            task.SetRepetition(20);
+        if (kind == 2)
+            task.SetWeeklyDetails(1, 1u << (date.dayOfWeek() % 7));
+        if (kind == 3)
+            task.SetMonthlyDetails(1u << (date.day() - 1), 0x0FFF);
+        task.ApplyTriggers();
+        s.SaveTask(task);
+        for (int save = 0; save < 3; ++save) {
+            QFile f(task.FileName());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll().contains("Start=" + start.toLatin1() + "\r\n"), qPrintable(task.FileName()));
+            TScheduledTask back;
+            QVERIFY(s.FindTask(name, &back));
+            QCOMPARE(back.TriggerCount(), 1);
+            QCOMPARE(back.Trigger(0).startDate, date);
+            QCOMPARE(back.Trigger(0).startTime, time);
+            const QDateTime first = NextRunAfter(back.Trigger(0), QDateTime(date.addDays(-1), QTime(12, 0)));
+            QCOMPARE(first.toOffsetFromUtc(first.offsetFromUtc()).toString(Qt::ISODate), firstRun);
+            back.SetDescription(QString("save %1").arg(save));
+            s.SaveTask(back); // the next OK in the dialog
+            task = back;
+        }
     }
 
     void replaceAndDelete() {
