@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -40,10 +41,32 @@ bool hasControl(const QString &s) {
 // Values are written in quotes, so blanks at either end survive the INI rules.
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
-// The description may hold line breaks: they are written as \n (and \ as \\).
+// A UTF-16 unit that is half of no pair cannot be written as UTF-8.
+bool isLoneSurrogate(const QString &s, qsizetype i) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= s.size() || !s[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !s[i - 1].isHighSurrogate();
+    return false;
+}
+
+bool hasLoneSurrogate(const QString &s) {
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (isLoneSurrogate(s, i))
+            return true;
+    return false;
+}
+
+// The free texts (Author, Description, Account) may hold anything: a line break is
+// written as \n, a tab as \t, a carriage return as \r, a backslash as \\, any other
+// control character and a lone surrogate as \uXXXX. A backslash before anything
+// else stands for itself, so a hand-written "DOMAIN\me" reads as it looks.
 QString escapeText(const QString &s) {
     QString out;
-    for (QChar c : s) {
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
         if (c == QLatin1Char('\\'))
             out += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
@@ -52,28 +75,49 @@ QString escapeText(const QString &s) {
             out += QStringLiteral("\\r");
         else if (c == QLatin1Char('\t'))
             out += QStringLiteral("\\t");
-        else if (c.category() != QChar::Other_Control)
+        else if (c.category() == QChar::Other_Control || isLoneSurrogate(s, i))
+            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        else
             out += c;
     }
     return out;
 }
 
+bool isHex4(const QString &s, qsizetype from) {
+    if (from + 4 > s.size())
+        return false;
+    for (qsizetype i = from; i < from + 4; ++i)
+        if (!isxdigit(s[i].unicode() < 128 ? s[i].toLatin1() : 'x'))
+            return false;
+    return true;
+}
+
 QString unescapeText(const QString &s) {
     QString out;
-    for (int i = 0; i < s.size(); ++i) {
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] != QLatin1Char('\\') || i + 1 == s.size()) {
             out += s[i];
             continue;
         }
-        const QChar n = s[++i];
-        if (n == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (n == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else if (n == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else
+        const QChar n = s[i + 1];
+        if (n == QLatin1Char('\\')) {
             out += n;
+        } else if (n == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+        } else if (n == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+        } else if (n == QLatin1Char('t')) {
+            out += QLatin1Char('\t');
+        } else if (n == QLatin1Char('u') && isHex4(s, i + 2)) {
+            out += QChar(ushort(s.mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 5;
+            continue;
+        } else {
+            out += s[i];
+            continue;
+        }
+        ++i;
     }
     return out;
 }
@@ -234,6 +278,9 @@ QString TTaskStoreAccess::NameRefusal(const QString &name) {
     if (hasControl(name))
         return QStringLiteral("The task name holds a control character (such as a line break): \"%1\"")
             .arg(escapeText(name));
+    if (hasLoneSurrogate(name))
+        return QStringLiteral("The task name holds a character that cannot be stored (half of a UTF-16 pair): \"%1\"")
+            .arg(escapeText(name));
     return QString();
 }
 
@@ -274,11 +321,11 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
     t.m_name = ini.readString(TaskSection, QStringLiteral("Name"), QString());
     if (t.m_name.isEmpty())
         t.m_name = QFileInfo(file).completeBaseName();
-    t.m_creator = ini.readString(TaskSection, QStringLiteral("Author"), QString());
+    t.m_creator = unescapeText(ini.readString(TaskSection, QStringLiteral("Author"), QString()));
     t.m_description = unescapeText(ini.readString(TaskSection, QStringLiteral("Description"), QString()));
     t.m_program = ini.readString(TaskSection, QStringLiteral("Program"), QString());
     t.m_hasAction = !t.m_program.isEmpty();
-    t.m_account = ini.readString(TaskSection, QStringLiteral("Account"), QString());
+    t.m_account = unescapeText(ini.readString(TaskSection, QStringLiteral("Account"), QString()));
     t.m_onlyLoggedOn = ini.readBool(TaskSection, QStringLiteral("OnlyLoggedOn"), true);
     TTaskTrigger trig;
     QDate startDate;

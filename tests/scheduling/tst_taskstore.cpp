@@ -171,6 +171,67 @@ private slots:
         }
     }
 
+    // Free texts and names come back exactly as given, however often the task is
+    // read and saved again (each OK in the dialog does both).
+    void hostileValuesSurviveSaves_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString bmp = QString::fromUtf16(u"\u00e9\u4e2d\U0001F600");
+        QTest::newRow("domain login") << "Tarnwick#C:\\temp\\x#" + Guid << "DOMAIN\\me";
+        QTest::newRow("double backslash") << "Tarnwick#a\\\\b#x" << "\\\\server\\share\\";
+        QTest::newRow("escape-like texts") << "Tarnwick#\\n\\t\\u0041#x" << "\\n \\t \\r \\u0041 \\q \\";
+        QTest::newRow("quotes") << "Tarnwick#\"quoted\"#x" << "\"a\" \"\" b\"";
+        QTest::newRow("blanks and INI marks") << "Tarnwick#  [x]=;#y  " << "  key=value ; [Task]  ";
+        QTest::newRow("control characters") << "Tarnwick#plain#x"
+                                            << QString("a\nb\r\nc\td") + QChar(7) + QChar(0x1B) + QChar(0x7F) +
+                                                   QChar(0x85) + QChar(1) + "e";
+        QTest::newRow("lone surrogates in texts") << "Tarnwick#" + bmp + "#x"
+                                                  << QString("x") + QChar(0xD800) + "y" + QChar(0xDC00) + bmp;
+        QTest::newRow("empty texts") << "Tarnwick##" << QString();
+    }
+
+    void hostileValuesSurviveSaves() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        TTaskScheduler s = scheduler();
+        TScheduledTask task = s.NewTask(name);
+        task.AddProgramAction();
+        task.SetProgram("/x/a \\ b.twk");
+        task.AddTrigger(TTriggerType::Daily);
+        task.SetTriggerStart(QDate(2026, 5, 1), 6, 0);
+        task.ApplyTriggers();
+        task.SetCreator(text + "author");
+        task.SetDescription(text + "description");
+        task.SetAccount(text + "account", "secret");
+        s.SaveTask(task);
+        for (int save = 0; save < 10; ++save) {
+            TScheduledTask back;
+            QVERIFY(s.FindTask(name, &back));
+            QCOMPARE(back.Name(), name);
+            QCOMPARE(back.Creator(), text + "author");
+            QCOMPARE(back.Description(), text + "description");
+            QCOMPARE(back.AccountName(), text + "account");
+            QCOMPARE(back.Program(), QString("/x/a \\ b.twk"));
+            s.SaveTask(back);
+        }
+        QCOMPARE(TTaskStoreAccess::TaskFiles(m_folder).size(), 1);
+    }
+
+    // A file written by hand is read as it looks: one backslash stays one.
+    void handWrittenBackslashes() {
+        write(m_folder + "/hand.task", "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
+                                       "Description=one\\ntwo \\\\ three\r\nProgram=/x/a.twk\r\n");
+        TTaskScheduler s = scheduler();
+        TScheduledTask t;
+        QVERIFY(s.FindTask("Tarnwick#hand#x", &t));
+        QCOMPARE(t.AccountName(), QString("DOMAIN\\me"));
+        QCOMPARE(t.Creator(), QString("A\\B"));
+        QCOMPARE(t.Description(), QString("one\ntwo \\ three"));
+        s.SaveTask(t);
+        QVERIFY(s.FindTask("Tarnwick#hand#x", &t));
+        QCOMPARE(t.AccountName(), QString("DOMAIN\\me"));
+    }
+
     void replaceAndDelete() {
         TTaskScheduler s = scheduler();
         const QString name = "Tarnwick#tag#" + Guid;
@@ -217,6 +278,8 @@ private slots:
         QTest::newRow("line break") << "Tarnwick#a\nb#x" << "control character";
         QTest::newRow("carriage return") << "Tarnwick#a\rb#x" << "control character";
         QTest::newRow("tab") << "Tarnwick#a\tb#x" << "control character";
+        QTest::newRow("BEL") << QString("Tarnwick#a%1b#x").arg(QChar(7)) << "control character";
+        QTest::newRow("lone surrogate") << QString("Tarnwick#a%1b#x").arg(QChar(0xDC01)) << "cannot be stored";
     }
 
     void refusedNames() {
