@@ -131,12 +131,16 @@ private:
 
     void rescan() {
         QHash<QString, TEntry> fresh;
+        QHash<QString, QString> refused;
         const QDateTime now = m_clock.now();
         for (const QString &file : TTaskStoreAccess::TaskFiles(m_folder)) {
             TScheduledTask t;
             QString error;
             if (!TTaskStoreAccess::ReadTaskFile(file, &t, &error)) {
-                logLine(QStringLiteral("%1: cannot be read: %2").arg(file, error));
+                // Said once, not at every look at the folder.
+                if (m_refused.value(file) != error)
+                    logLine(QStringLiteral("%1: skipped: %2").arg(file, error));
+                refused.insert(file, error);
                 continue;
             }
             TEntry e;
@@ -161,6 +165,7 @@ private:
             if (!fresh.contains(it.key()))
                 logLine(QStringLiteral("%1: removed").arg(it->task.Name()));
         m_entries = fresh;
+        m_refused = refused;
         if (m_entries.isEmpty() && m_runs.isEmpty()) {
             logLine(QStringLiteral("no task left; ending"));
             QCoreApplication::exit(0);
@@ -303,6 +308,7 @@ private:
     QTimer m_rescan;
     TWallClockAlarm m_alarm;
     QHash<QString, TEntry> m_entries;
+    QHash<QString, QString> m_refused; // file -> why it is no task, as last said
     QHash<QString, TRun> m_runs;
 };
 
@@ -345,7 +351,12 @@ int RunSchedulerService(QCoreApplication &app) {
 
 int ListTasks(QTextStream &out) {
     TTaskScheduler scheduler;
-    const QList<TScheduledTask> tasks = scheduler.Tasks();
+    QList<QPair<QString, QString>> refused;
+    const QList<TScheduledTask> tasks = scheduler.Tasks(&refused);
+    for (const auto &[file, why] : refused) {
+        const QByteArray line = QStringLiteral("tarnwick: %1: skipped: %2\n").arg(file, why).toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
     for (const TScheduledTask &t : tasks) {
         const QString schedule = t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger");
         const QString result = t.MostRecentRunTime().isValid()

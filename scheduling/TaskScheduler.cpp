@@ -29,6 +29,9 @@ const QString StateSection = QStringLiteral("State");
 const QString TaskSuffix = QStringLiteral(".task");
 const QString StateSuffix = QStringLiteral(".state");
 
+// A task file is a few hundred bytes; anything near this is no task file.
+constexpr qint64 MaxTaskFileBytes = 1024 * 1024;
+
 TServiceStarter g_starter;
 QString g_serviceProgram;
 
@@ -298,7 +301,10 @@ QString TTaskStoreAccess::FileBaseFor(const QString &name) {
 QStringList TTaskStoreAccess::TaskFiles(const QString &folder) {
     QDir dir(folder);
     QStringList files;
-    const QStringList names = dir.entryList({QStringLiteral("*") + TaskSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    // Every entry of the name, not only regular files: the reader names what it refuses.
+    const QStringList names = dir.entryList({QStringLiteral("*") + TaskSuffix},
+                                            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                            QDir::Name);
     for (const QString &n : names)
         files << dir.filePath(n);
     return files;
@@ -312,10 +318,15 @@ QString TTaskStoreAccess::StatePathOf(const QString &taskFile) {
 }
 
 bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, QString *error) {
-    QStringList lines;
-    if (!ReadTextLines(file, lines, error))
+    QByteArray bytes;
+    if (!ReadRegularFile(file, MaxTaskFileBytes, &bytes, error))
         return false;
-    const TIniDocument ini(lines);
+    const TIniDocument ini(SplitLines(DecodeSettingsText(std::move(bytes))));
+    if (!ini.sectionExists(TaskSection)) {
+        if (error)
+            *error = QStringLiteral("no [Task] section; not a task file");
+        return false;
+    }
     TScheduledTask t;
     t.m_file = file;
     t.m_name = ini.readString(TaskSection, QStringLiteral("Name"), QString());
@@ -561,14 +572,17 @@ void TTaskScheduler::SaveTask(TScheduledTask &task) {
         fail(TaskServiceNotRunningText);
 }
 
-QList<TScheduledTask> TTaskScheduler::Tasks() {
+QList<TScheduledTask> TTaskScheduler::Tasks(QList<QPair<QString, QString>> *refused) {
     QList<TScheduledTask> list;
     const QDateTime now = CurrentDateTime();
     for (const QString &file : TTaskStoreAccess::TaskFiles(m_folder)) {
         TScheduledTask t;
-        if (TTaskStoreAccess::ReadTaskFile(file, &t, nullptr)) {
+        QString why;
+        if (TTaskStoreAccess::ReadTaskFile(file, &t, &why)) {
             TTaskStoreAccess::FillFacts(&t, now);
             list.append(t);
+        } else if (refused) {
+            refused->append({file, why});
         }
     }
     std::sort(list.begin(), list.end(),

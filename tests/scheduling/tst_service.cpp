@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +33,37 @@ QByteArray batch(const QList<QStringList> &jobs) {
 const QDateTime DailyStart(QDate(2026, 1, 1), QTime(8, 0));
 // Two seconds before the 08:00 run of 1 June.
 const QString JustBefore = "2026-06-01T07:59:58";
+
+// Task files that are no tasks, each with what the reader must say of it. Every
+// one lies beside a good task, which must go on firing.
+struct BadFile {
+    QString file;     // in the task folder
+    QString kind;     // "text", "link", "fifo", "sparse", "folder"
+    QByteArray text;  // the content, or the link's target
+    QString reason;   // a part of the message naming it
+};
+
+QByteArray randomBytes(int n) {
+    QByteArray b(n, 0);
+    quint32 x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(x >> 16);
+    }
+    return b;
+}
+
+QList<BadFile> badFiles() {
+    return {
+        {"zero.task", "link", "/dev/zero", "not a regular file"},
+        {"fifo.task", "fifo", {}, "is a FIFO"},
+        {"huge.task", "sparse", {}, "larger than 1048576 bytes"},
+        {"big.task", "text", "[Task]\r\nName=x\r\nDescription=" + QByteArray(1024 * 1024, 'x') + "\r\n",
+         "larger than 1048576 bytes"},
+        {"random.task", "text", randomBytes(4096), "no [Task] section"},
+        {"folder.task", "folder", {}, "is a folder"},
+    };
+}
 
 struct Service {
     QProcess process;
@@ -110,8 +142,13 @@ private slots:
     }
 
     void init() {
-        for (const QString &f : QDir(TaskFolder()).entryList(QDir::Files))
-            QFile::remove(TaskFolder() + "/" + f);
+        const QDir folder(TaskFolder());
+        for (const QFileInfo &f : folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.isDir() && !f.isSymLink())
+                QDir(f.filePath()).removeRecursively();
+            else
+                QFile::remove(f.filePath());
+        }
     }
 
     void firedRunRecordsItsResult_data() {
@@ -257,6 +294,64 @@ private slots:
         stopService(s);
         QVERIFY2(ended, qPrintable(s.log));
         QVERIFY(s.log.contains("display went away"));
+    }
+
+    // Files that are no tasks are named with the reason, by the listing and by the
+    // service, and left as they are; neither waits on a FIFO nor reads /dev/zero,
+    // and the good task keeps firing.
+    void badTaskFilesAreNamed() {
+        const QString good = m_dir.filePath("good.twk");
+        write(good, batch({{"Remark", "", "good", "0"}}));
+        const QString name = "Tarnwick#good#x";
+        saveTask(name, 0, DailyStart, 1, good);
+        QHash<QString, QByteArray> before;
+        for (const BadFile &b : badFiles()) {
+            const QString path = TaskFolder() + "/" + b.file;
+            if (b.kind == "text")
+                write(path, b.text);
+            else if (b.kind == "link")
+                QVERIFY(QFile::link(b.text, path));
+            else if (b.kind == "fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else if (b.kind == "folder")
+                QVERIFY(QDir().mkpath(path));
+            else if (b.kind == "sparse") {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                QVERIFY(f.resize(qint64(1) << 30));
+            }
+            if (b.kind == "text")
+                before.insert(path, b.text);
+        }
+        const TarnwickRun list = RunTarnwick({"-list-tasks"}, m_env, 20000);
+        QVERIFY2(list.finished, "-list-tasks did not end");
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out.count('\n'), 1);
+        QVERIFY2(list.out.startsWith(name + "\t"), qPrintable(list.out));
+        Service s;
+        startService(s, JustBefore + ",60");
+        QTRY_VERIFY_WITH_TIMEOUT(facts(name).MostRecentRunTime().isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(name + ": run ended"), 20000);
+        QCOMPARE(s.process.state(), QProcess::Running);
+        stopService(s);
+        for (const BadFile &b : badFiles()) {
+            const QString path = TaskFolder() + "/" + b.file;
+            const QString said = path + ": skipped: ";
+            for (const QString &err : {list.err, s.log}) {
+                const qsizetype at = err.indexOf(said);
+                QVERIFY2(at >= 0, qPrintable(b.file + " not named in:\n" + err));
+                const QString line = err.mid(at, err.indexOf('\n', at) - at);
+                QVERIFY2(line.contains(b.reason), qPrintable(line));
+                // Said once by the service, not at every look at the folder.
+                QCOMPARE(err.count(said), 1);
+            }
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            QFile f(it.key());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == it.value(), qPrintable(it.key() + " was changed"));
+        }
+        QCOMPARE(QFileInfo(TaskFolder() + "/zero.task").symLinkTarget(), QString("/dev/zero"));
     }
 
     void listTasks() {
