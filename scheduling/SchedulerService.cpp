@@ -27,6 +27,8 @@ namespace {
 
 // A run this late (the machine slept, the service was stopped) is skipped, not caught up.
 constexpr qint64 MissedAfterMs = 30 * 1000;
+// A run recorded this soon after a due time is that due time's run.
+constexpr qint64 ClaimedWithinS = 5 * 60;
 
 void logLine(const QString &text) {
     const QByteArray line = QStringLiteral("tarnwick-scheduler: %1\n").arg(text).toLocal8Bit();
@@ -208,15 +210,39 @@ private:
 
     void fire(const QString &file, const TEntry &e, const QDateTime &now) {
         const QString name = e.task.Name();
-        TTaskRunState state = TTaskStoreAccess::ReadState(file);
-        if (m_runs.contains(file) || TTaskStoreAccess::RunIsGoingOn(state)) {
-            logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
-            return;
+        TTaskRunState state;
+        {
+            // Another service may watch this folder too (one started without
+            // XDG_RUNTIME_DIR, or in another session): each due run is claimed in
+            // the task's state under the folder's lock, and only the service that
+            // claims it first starts it.
+            TFileLock lock(m_folder + QStringLiteral("/.lock"));
+            if (!lock.locked()) {
+                logLine(QStringLiteral("%1: run of %2 skipped: the task folder's lock %3/.lock cannot be taken: %4")
+                            .arg(name, shown(e.next), m_folder, lock.error()));
+                return;
+            }
+            state = TTaskStoreAccess::ReadState(file);
+            if (state.lastRun.isValid() && state.lastRun >= e.next && state.lastRun < e.next.addSecs(ClaimedWithinS)) {
+                logLine(QStringLiteral("%1: run of %2 left to another scheduler service, which started it")
+                            .arg(name, shown(e.next)));
+                return;
+            }
+            if (m_runs.contains(file) || TTaskStoreAccess::RunIsGoingOn(state)) {
+                logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
+                return;
+            }
+            state.lastRun = now;
+            state.pid = 0;
+            state.pidStart = 0;
+            QString error;
+            if (!TTaskStoreAccess::WriteState(file, state, &error)) {
+                logLine(QStringLiteral("%1: run of %2 skipped: its state cannot be written: %3")
+                            .arg(name, shown(e.next), error));
+                return;
+            }
         }
         const QString program = e.task.Program();
-        state.lastRun = now;
-        state.pid = 0;
-        state.pidStart = 0;
         auto finish = [&](int32_t result, const QString &why) {
             state.lastResult = result;
             TTaskStoreAccess::WriteState(file, state, nullptr);
@@ -246,7 +272,7 @@ private:
         state.pid = child.pid;
         state.pidStart = ProcessStartTime(child.pid);
         TTaskStoreAccess::WriteState(file, state, nullptr);
-        logLine(QStringLiteral("%1: run started: %2 (pid %3)").arg(name, program).arg(child.pid));
+        logLine(QStringLiteral("%1: run started: %2 (pid %3), due %4").arg(name, program).arg(child.pid).arg(shown(e.next)));
         TRun run;
         run.child = child;
         run.name = name;

@@ -197,6 +197,43 @@ private slots:
         QCOMPARE(logs.size(), result <= 1 ? 1 : 0);
     }
 
+    // Services with different runtime folders (one started from cron or ssh, without
+    // XDG_RUNTIME_DIR) both stay up on one task folder: each due run starts once.
+    void twoServicesRunEachDueTimeOnce() {
+        const QString file = m_dir.filePath("twice.twk");
+        write(file, batch({{"Remark", "", "once", "0"}}));
+        const QString name = "Tarnwick#twice#x";
+        saveTask(name, 0, DailyStart, 1, file);
+        const QString otherRuntime = m_dir.filePath("other-runtime");
+        QVERIFY(QDir().mkpath(otherRuntime));
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment other;
+        other.insert("XDG_RUNTIME_DIR", otherRuntime);
+        Service a, b;
+        // Ten minutes of the services' clock per real minute.
+        startService(a, JustBefore + ",10");
+        startService(b, JustBefore + ",10", other);
+        const QRegularExpression started(QRegularExpression::escape(name) + ": run started: .*, due (\\S+ \\S+)");
+        QStringList due;
+        const auto collect = [&] {
+            due.clear();
+            for (Service *s : {&a, &b}) {
+                auto it = started.globalMatch(s->readLog());
+                while (it.hasNext())
+                    due << it.next().captured(1);
+            }
+            return due.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(collect() >= 3, 60000);
+        QCOMPARE(a.process.state(), QProcess::Running);
+        QCOMPARE(b.process.state(), QProcess::Running);
+        stopService(a);
+        stopService(b);
+        collect();
+        QVERIFY2(QSet<QString>(due.begin(), due.end()).size() == due.size(), qPrintable(a.log + b.log));
+        QVERIFY2((a.log + b.log).contains("left to another scheduler service"), qPrintable(a.log + b.log));
+    }
+
     void defaultApplicationNotTarnwick() {
         const QString file = m_dir.filePath("notes.txt");
         write(file, "not a batch");
