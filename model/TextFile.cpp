@@ -237,6 +237,10 @@ QByteArray EncodeCrLfLines(const QStringList &lines) {
     return out;
 }
 
+namespace {
+bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *error);
+} // namespace
+
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error,
                      LinkRule links) {
     // Non-blocking, so that opening a FIFO never waits for a writer.
@@ -294,8 +298,26 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     return true;
 }
 
+bool WriteFileAtomicNoFollow(const QString &path, const QByteArray &data, QString *error) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (error)
+            *error = QStringLiteral("%1 is a symbolic link; refused").arg(path);
+        return false;
+    }
+    // The new text goes into a file of its own made with O_EXCL (never through a
+    // link), which then replaces the name: a link planted in between is replaced,
+    // not followed.
+    return writeFileAtomic(QFile::encodeName(path), data, error);
+}
+
 bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error) {
-    const QByteArray target = followLinks(QFile::encodeName(path));
+    return writeFileAtomic(followLinks(QFile::encodeName(path)), data, error);
+}
+
+namespace {
+
+bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *error) {
     if (target.isEmpty() || target.endsWith('/'))
         return fail(error, EISDIR);
     const int slash = target.lastIndexOf('/');
@@ -357,3 +379,5 @@ bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error
     ::close(dirFd);
     return true;
 }
+
+} // namespace

@@ -41,6 +41,10 @@ QByteArray EncodeCrLfLines(const QStringList &lines);
 // removed first. On failure returns false with the reason in *error.
 bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error = nullptr);
 
+// The same, for files only this program writes: a symbolic link at path is refused
+// (the reason names it) instead of being followed.
+bool WriteFileAtomicNoFollow(const QString &path, const QByteArray &data, QString *error = nullptr);
+
 enum class LinkRule { Follow, Refuse };
 
 // Reads a regular file of at most maxBytes whole. Anything else is refused with the

@@ -119,6 +119,14 @@ public:
     }
 
 private:
+    // The state is the service's own file: one that cannot be written (a link
+    // planted in its place) is named in the log.
+    static void writeState(const QString &file, const TTaskRunState &state) {
+        QString error;
+        if (!TTaskStoreAccess::WriteState(file, state, &error))
+            logLine(QStringLiteral("%1: the run state cannot be written: %2").arg(file, error));
+    }
+
     void clearStaleRecords() {
         for (const QString &file : TTaskStoreAccess::TaskFiles(m_folder)) {
             TTaskRunState s = TTaskStoreAccess::ReadState(file);
@@ -126,7 +134,7 @@ private:
                 s.pid = 0;
                 s.pidStart = 0;
                 s.lastResult = TaskResultInterrupted;
-                TTaskStoreAccess::WriteState(file, s, nullptr);
+                writeState(file, s);
             }
         }
     }
@@ -222,7 +230,12 @@ private:
                             .arg(name, shown(e.next), m_folder, lock.error()));
                 return;
             }
-            state = TTaskStoreAccess::ReadState(file);
+            QString unreadable;
+            state = TTaskStoreAccess::ReadState(file, &unreadable);
+            if (!unreadable.isEmpty()) {
+                logLine(QStringLiteral("%1: run of %2 skipped: %3").arg(name, shown(e.next), unreadable));
+                return;
+            }
             if (state.lastRun.isValid() && state.lastRun >= e.next && state.lastRun < e.next.addSecs(ClaimedWithinS)) {
                 logLine(QStringLiteral("%1: run of %2 left to another scheduler service, which started it")
                             .arg(name, shown(e.next)));
@@ -232,9 +245,12 @@ private:
                 logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
                 return;
             }
+            // Until the batch's own process is known the claim names this service's,
+            // so that readers see a run going on (and an interrupted one should the
+            // service end now).
             state.lastRun = now;
-            state.pid = 0;
-            state.pidStart = 0;
+            state.pid = QCoreApplication::applicationPid();
+            state.pidStart = ProcessStartTime(state.pid);
             QString error;
             if (!TTaskStoreAccess::WriteState(file, state, &error)) {
                 logLine(QStringLiteral("%1: run of %2 skipped: its state cannot be written: %3")
@@ -245,7 +261,9 @@ private:
         const QString program = e.task.Program();
         auto finish = [&](int32_t result, const QString &why) {
             state.lastResult = result;
-            TTaskStoreAccess::WriteState(file, state, nullptr);
+            state.pid = 0;
+            state.pidStart = 0;
+            writeState(file, state);
             logLine(QStringLiteral("%1: %2 (result 0x%3)").arg(name, why, QString::number(uint32_t(result), 16).toUpper()));
         };
         if (program.isEmpty() || !QFileInfo(program).isFile()) {
@@ -271,7 +289,7 @@ private:
         }
         state.pid = child.pid;
         state.pidStart = ProcessStartTime(child.pid);
-        TTaskStoreAccess::WriteState(file, state, nullptr);
+        writeState(file, state);
         logLine(QStringLiteral("%1: run started: %2 (pid %3), due %4").arg(name, program).arg(child.pid).arg(shown(e.next)));
         TRun run;
         run.child = child;
@@ -310,7 +328,7 @@ private:
         state.pidStart = 0;
         state.lastResult = result;
         if (QFileInfo::exists(file))
-            TTaskStoreAccess::WriteState(file, state, nullptr);
+            writeState(file, state);
         TryReapChild(it->child, &code);
         if (it->notifier) {
             it->notifier->setEnabled(false);
@@ -351,7 +369,12 @@ int RunSchedulerService(QCoreApplication &app) {
         logLine(QStringLiteral("the task folder %1 cannot be created").arg(folder));
         return 1;
     }
-    const int lock = TryLockFile(ServiceLockPath());
+    QString lockError;
+    const int lock = TryLockFile(ServiceLockPath(), &lockError);
+    if (lock < 0 && !lockError.isEmpty()) {
+        logLine(QStringLiteral("the lock file cannot be used: %1").arg(lockError));
+        return 1;
+    }
     if (lock < 0) {
         logLine(QStringLiteral("a scheduler service is already running for this session (%1)").arg(ServiceLockPath()));
         return 0;

@@ -31,6 +31,8 @@ const QString StateSuffix = QStringLiteral(".state");
 
 // A task file is a few hundred bytes; anything near this is no task file.
 constexpr qint64 MaxTaskFileBytes = 1024 * 1024;
+// The run state is a few lines.
+constexpr qint64 MaxStateFileBytes = 64 * 1024;
 
 TServiceStarter g_starter;
 QString g_serviceProgram;
@@ -389,12 +391,17 @@ QByteArray TTaskStoreAccess::TaskFileText(const TScheduledTask &t) {
     return EncodeCrLfLines(lines);
 }
 
-TTaskRunState TTaskStoreAccess::ReadState(const QString &taskFile) {
+TTaskRunState TTaskStoreAccess::ReadState(const QString &taskFile, QString *error) {
     TTaskRunState s;
-    QStringList lines;
-    if (!ReadTextLines(StatePathOf(taskFile), lines))
+    QByteArray bytes;
+    QString why;
+    const QString path = StatePathOf(taskFile);
+    if (!ReadRegularFile(path, MaxStateFileBytes, &bytes, &why, LinkRule::Refuse)) {
+        if (error && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+            *error = path + (why.startsWith(QLatin1String("is ")) ? QStringLiteral(" ") : QStringLiteral(": ")) + why;
         return s;
-    const TIniDocument ini(lines);
+    }
+    const TIniDocument ini(SplitLines(DecodeSettingsText(std::move(bytes))));
     s.lastRun = parseLocal(ini.readString(StateSection, QStringLiteral("LastRun"), QString()));
     s.lastResult = ini.readInteger(StateSection, QStringLiteral("LastResult"), 0);
     s.pid = ini.readString(StateSection, QStringLiteral("Pid"), QString()).toLongLong();
@@ -404,12 +411,15 @@ TTaskRunState TTaskStoreAccess::ReadState(const QString &taskFile) {
 
 bool TTaskStoreAccess::WriteState(const QString &taskFile, const TTaskRunState &s, QString *error) {
     QStringList lines;
+    // With its offset, so that a run in the repeated autumn hour reads back as that very instant.
     lines << QStringLiteral("[State]")
-          << QStringLiteral("LastRun=") + (s.lastRun.isValid() ? s.lastRun.toString(Qt::ISODate) : QString())
+          << QStringLiteral("LastRun=") +
+                 (s.lastRun.isValid() ? s.lastRun.toOffsetFromUtc(s.lastRun.offsetFromUtc()).toString(Qt::ISODate)
+                                      : QString())
           << QStringLiteral("LastResult=") + QString::number(s.lastResult);
     if (s.pid > 0)
         lines << QStringLiteral("Pid=") + QString::number(s.pid) << QStringLiteral("PidStart=") + QString::number(s.pidStart);
-    return WriteFileAtomic(StatePathOf(taskFile), EncodeCrLfLines(lines), error);
+    return WriteFileAtomicNoFollow(StatePathOf(taskFile), EncodeCrLfLines(lines), error);
 }
 
 bool TTaskStoreAccess::RunIsGoingOn(const TTaskRunState &s) {
@@ -607,6 +617,8 @@ QString ServiceLockPath() {
 }
 
 bool ServiceIsRunning() {
+    // A lock file that is a link counts as not running: the service started then
+    // refuses it and says why.
     const int fd = TryLockFile(ServiceLockPath());
     if (fd < 0)
         return QFileInfo::exists(ServiceLockPath());

@@ -234,6 +234,60 @@ private slots:
         QVERIFY2((a.log + b.log).contains("left to another scheduler service"), qPrintable(a.log + b.log));
     }
 
+    // A link planted where the service keeps its own files is refused and named,
+    // never written through, and nothing is created where it points.
+    void plantedLinksAreRefused_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("state to a file") << "state" << true;
+        QTest::newRow("state to nothing") << "state" << false;
+        QTest::newRow("folder lock to nothing") << "folder lock" << false;
+        QTest::newRow("folder lock to a file") << "folder lock" << true;
+        QTest::newRow("session lock to nothing") << "session lock" << false;
+        QTest::newRow("session lock to a file") << "session lock" << true;
+    }
+
+    void plantedLinksAreRefused() {
+        QFETCH(QString, place);
+        QFETCH(bool, targetExists);
+        const QString file = m_dir.filePath("linked.twk");
+        write(file, batch({{"Remark", "", "x", "0"}}));
+        const QString name = "Tarnwick#linked#x";
+        const TScheduledTask saved = saveTask(name, 0, DailyStart, 1, file);
+        const QString runtime = m_dir.filePath(QString("runtime-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(runtime));
+        QProcessEnvironment extra;
+        extra.insert("XDG_RUNTIME_DIR", runtime);
+        const QString link = place == "state"         ? TTaskStoreAccess::StatePathOf(saved.FileName())
+                             : place == "folder lock" ? TaskFolder() + "/.lock"
+                                                      : runtime + "/tarnwick-scheduler.lock";
+        const QString target = m_dir.filePath(QString("victim-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        if (targetExists)
+            write(target, "victim\n");
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+        Service s;
+        startService(s, JustBefore + ",10", extra);
+        if (place == "session lock") {
+            QVERIFY(s.process.waitForFinished(20000));
+            QCOMPARE(s.process.exitCode(), 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(link + " is a symbolic link; refused"), 20000);
+        }
+        stopService(s);
+        QVERIFY2(s.log.contains(link + " is a symbolic link; refused"), qPrintable(s.log));
+        QVERIFY2(!s.log.contains(name + ": run started"), qPrintable(s.log));
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("victim\n"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QFile::remove(link);
+    }
+
     void defaultApplicationNotTarnwick() {
         const QString file = m_dir.filePath("notes.txt");
         write(file, "not a batch");
