@@ -320,15 +320,20 @@ QString TTaskStoreAccess::StatePathOf(const QString &taskFile) {
 }
 
 bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, QString *error) {
-    QByteArray bytes;
-    if (!ReadRegularFile(file, MaxTaskFileBytes, &bytes, error))
-        return false;
-    const TIniDocument ini(SplitLines(DecodeSettingsText(std::move(bytes))));
-    if (!ini.sectionExists(TaskSection)) {
+    const auto refuse = [error](const QString &why) {
         if (error)
-            *error = QStringLiteral("no [Task] section; not a task file");
+            *error = why;
         return false;
-    }
+    };
+    QByteArray bytes;
+    QString why;
+    if (!ReadRegularFile(file, MaxTaskFileBytes, &bytes, &why))
+        return refuse(why);
+    const TIniDocument ini(SplitLines(DecodeSettingsText(std::move(bytes))));
+    if (!ini.sectionExists(TaskSection))
+        return refuse(QStringLiteral("no [Task] section; not a task file"));
+    // A value as it stands, for messages: control characters made visible.
+    const auto shown = [](const QString &v) { return escapeText(v.left(80)); };
     TScheduledTask t;
     t.m_file = file;
     t.m_name = ini.readString(TaskSection, QStringLiteral("Name"), QString());
@@ -337,23 +342,72 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
     t.m_creator = unescapeText(ini.readString(TaskSection, QStringLiteral("Author"), QString()));
     t.m_description = unescapeText(ini.readString(TaskSection, QStringLiteral("Description"), QString()));
     t.m_program = ini.readString(TaskSection, QStringLiteral("Program"), QString());
-    t.m_hasAction = !t.m_program.isEmpty();
+    if (t.m_program.isEmpty())
+        return refuse(QStringLiteral("Program is missing or empty: the task has nothing to run"));
+    if (hasControl(t.m_program))
+        return refuse(QStringLiteral("Program=\"%1\": holds a control character").arg(shown(t.m_program)));
+    t.m_hasAction = true;
     t.m_account = unescapeText(ini.readString(TaskSection, QStringLiteral("Account"), QString()));
-    t.m_onlyLoggedOn = ini.readBool(TaskSection, QStringLiteral("OnlyLoggedOn"), true);
-    TTaskTrigger trig;
-    QDate startDate;
-    QTime startTime;
-    if (ini.sectionExists(TriggerSection) &&
-        parseTriggerType(ini.readString(TriggerSection, QStringLiteral("Type"), QString()), &trig.type) &&
-        parseStart(ini.readString(TriggerSection, QStringLiteral("Start"), QString()), &startDate, &startTime)) {
-        trig.startDate = startDate;
-        trig.startTime = startTime;
-        trig.daysInterval = qMax(1, ini.readInteger(TriggerSection, QStringLiteral("DaysInterval"), 1));
-        trig.weeksInterval = qMax(1, ini.readInteger(TriggerSection, QStringLiteral("WeeksInterval"), 1));
-        trig.daysOfWeek = uint32_t(ini.readInteger(TriggerSection, QStringLiteral("DaysOfWeek"), 0)) & 0x7F;
-        trig.daysOfMonth = uint32_t(ini.readInteger(TriggerSection, QStringLiteral("DaysOfMonth"), 0)) & 0x7FFFFFFF;
-        trig.months = uint32_t(ini.readInteger(TriggerSection, QStringLiteral("Months"), 0x0FFF)) & 0x0FFF;
-        trig.repetitionMinutes = qBound(0, ini.readInteger(TriggerSection, QStringLiteral("RepetitionMinutes"), 0), 1439);
+    const auto number = [&](const QString &section, const QString &key, int def, int low, int high,
+                            const QString &range, int *value) {
+        if (!ini.valueExists(section, key)) {
+            *value = def;
+            return true;
+        }
+        const QString text = ini.readString(section, key, QString());
+        if (!ParseIniInteger(text, value))
+            return refuse(QStringLiteral("%1=%2: not a number").arg(key, shown(text)));
+        if (*value < low || *value > high)
+            return refuse(QStringLiteral("%1=%2: must be %3").arg(key, shown(text), range));
+        return true;
+    };
+    int onlyLoggedOn = 1;
+    if (!number(TaskSection, QStringLiteral("OnlyLoggedOn"), 1, 0, 1, QStringLiteral("0 or 1"), &onlyLoggedOn))
+        return false;
+    t.m_onlyLoggedOn = onlyLoggedOn != 0;
+    if (ini.sectionExists(TriggerSection)) {
+        TTaskTrigger trig;
+        const QString type = ini.readString(TriggerSection, QStringLiteral("Type"), QString());
+        if (!parseTriggerType(type, &trig.type))
+            return refuse(QStringLiteral("Type=%1: must be daily, weekly or monthly").arg(shown(type)));
+        const QString start = ini.readString(TriggerSection, QStringLiteral("Start"), QString());
+        if (!parseStart(start, &trig.startDate, &trig.startTime))
+            return refuse(QStringLiteral("Start=%1: not a local date and time such as 2026-03-11T08:00").arg(shown(start)));
+        int v = 0;
+        switch (trig.type) {
+        case TTriggerType::Daily:
+            if (!number(TriggerSection, QStringLiteral("DaysInterval"), 1, 1, 32767, QStringLiteral("1 to 32767"), &v))
+                return false;
+            trig.daysInterval = v;
+            break;
+        case TTriggerType::Weekly:
+            if (!number(TriggerSection, QStringLiteral("WeeksInterval"), 1, 1, 52, QStringLiteral("1 to 52"), &v))
+                return false;
+            trig.weeksInterval = v;
+            if (!ini.valueExists(TriggerSection, QStringLiteral("DaysOfWeek")))
+                return refuse(QStringLiteral("DaysOfWeek is missing: a weekly trigger needs its days"));
+            if (!number(TriggerSection, QStringLiteral("DaysOfWeek"), 0, 1, 0x7F,
+                        QStringLiteral("$01 (Sunday) to $7F (every day); at least one day"), &v))
+                return false;
+            trig.daysOfWeek = uint32_t(v);
+            break;
+        case TTriggerType::MonthlyDate:
+            if (!ini.valueExists(TriggerSection, QStringLiteral("DaysOfMonth")))
+                return refuse(QStringLiteral("DaysOfMonth is missing: a monthly trigger needs its days"));
+            if (!number(TriggerSection, QStringLiteral("DaysOfMonth"), 0, 1, 0x7FFFFFFF,
+                        QStringLiteral("$00000001 (day 1) to $7FFFFFFF (every day); at least one day"), &v))
+                return false;
+            trig.daysOfMonth = uint32_t(v);
+            if (!number(TriggerSection, QStringLiteral("Months"), 0x0FFF, 1, 0x0FFF,
+                        QStringLiteral("$0001 (January) to $0FFF (every month); at least one month"), &v))
+                return false;
+            trig.months = uint32_t(v);
+            break;
+        }
+        if (!number(TriggerSection, QStringLiteral("RepetitionMinutes"), 0, 0, 1439,
+                    QStringLiteral("0 (none) to 1439"), &v))
+            return false;
+        trig.repetitionMinutes = v;
         t.m_triggers.append(trig);
     }
     t.m_pending = t.m_triggers;

@@ -53,8 +53,33 @@ QByteArray randomBytes(int n) {
     return b;
 }
 
+QByteArray badTrigger(const QByteArray &lines) {
+    return "[Task]\r\nName=\"Tarnwick#bad trigger#x\"\r\nProgram=/x/a.twk\r\n[Trigger0]\r\n" + lines;
+}
+
 QList<BadFile> badFiles() {
     return {
+        {"type.task", "text", badTrigger("Type=bogus\r\nStart=2026-01-01T08:00\r\n"),
+         "Type=bogus: must be daily, weekly or monthly"},
+        {"start.task", "text", badTrigger("Type=daily\r\nStart=garbage\r\n"), "Start=garbage: not a local date"},
+        {"nostart.task", "text", badTrigger("Type=daily\r\n"), "Start=: not a local date"},
+        {"days.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$00\r\n"),
+         "DaysOfWeek=$00: must be $01 (Sunday) to $7F"},
+        {"days8.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$80\r\n"),
+         "DaysOfWeek=$80: must be"},
+        {"nodays.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\n"), "DaysOfWeek is missing"},
+        {"month.task", "text", badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=0\r\n"),
+         "DaysOfMonth=0: must be"},
+        {"months.task", "text",
+         badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=1\r\nMonths=$1000\r\n"),
+         "Months=$1000: must be"},
+        {"interval.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nDaysInterval=0\r\n"),
+         "DaysInterval=0: must be 1 to 32767"},
+        {"repeat.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=5000\r\n"),
+         "RepetitionMinutes=5000: must be 0 (none) to 1439"},
+        {"word.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=ten\r\n"),
+         "RepetitionMinutes=ten: not a number"},
+        {"noprogram.task", "text", "[Task]\r\nName=Tarnwick#no program#x\r\n", "Program is missing"},
         {"zero.task", "link", "/dev/zero", "not a regular file"},
         {"fifo.task", "fifo", {}, "is a FIFO"},
         {"huge.task", "sparse", {}, "larger than 1048576 bytes"},
