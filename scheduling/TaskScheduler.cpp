@@ -337,8 +337,11 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
     TScheduledTask t;
     t.m_file = file;
     t.m_name = ini.readString(TaskSection, QStringLiteral("Name"), QString());
-    if (t.m_name.isEmpty())
-        t.m_name = QFileInfo(file).completeBaseName();
+    // The name is the task's identity, shown in listings and logs: one the store
+    // would refuse to save is no task either.
+    const QString nameRefusal = NameRefusal(t.m_name);
+    if (!nameRefusal.isEmpty())
+        return refuse(QStringLiteral("Name: ") + nameRefusal);
     t.m_creator = unescapeText(ini.readString(TaskSection, QStringLiteral("Author"), QString()));
     t.m_description = unescapeText(ini.readString(TaskSection, QStringLiteral("Description"), QString()));
     t.m_program = ini.readString(TaskSection, QStringLiteral("Program"), QString());
