@@ -377,7 +377,7 @@ int RunSchedulerService(QCoreApplication &app) {
     }
     if (lock < 0) {
         logLine(QStringLiteral("a scheduler service is already running for this session (%1)").arg(ServiceLockPath()));
-        return 0;
+        return ServiceAlreadyRunningStatus;
     }
     // A run started by the service belongs to the user: it is not ended with the service.
     std::signal(SIGPIPE, SIG_IGN);

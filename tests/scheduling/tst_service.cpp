@@ -381,7 +381,8 @@ private slots:
         Service second;
         startService(second, QString());
         QVERIFY(second.process.waitForFinished(10000));
-        QCOMPARE(second.process.exitCode(), 0);
+        // Refused: not the status of a service that did its work.
+        QCOMPARE(second.process.exitCode(), 3);
         QVERIFY(second.readLog().contains("already running"));
 
         TTaskScheduler sch;
