@@ -358,10 +358,13 @@ private:
 
 } // namespace
 
+// Switches are recognised in any letter case, as all of the program's are.
 bool IsSchedulerMode(const QStringList &args) {
-    return !args.isEmpty() && (args.first() == QLatin1String("-scheduler-service") ||
-                               args.first() == QLatin1String("-list-tasks"));
+    return !args.isEmpty() && (args.first().compare(QLatin1String("-scheduler-service"), Qt::CaseInsensitive) == 0 ||
+                               IsListTasksSwitch(args.first()));
 }
+
+bool IsListTasksSwitch(const QString &arg) { return arg.compare(QLatin1String("-list-tasks"), Qt::CaseInsensitive) == 0; }
 
 int RunSchedulerService(QCoreApplication &app) {
     const QString folder = TaskFolder();

@@ -26,3 +26,5 @@ int ListTasks(QTextStream &out);
 // The modes that need no companion and no GUI: true when args (after the program
 // name) ask for one of them.
 bool IsSchedulerMode(const QStringList &args);
+// Whether the argument is "-list-tasks" (in any letter case).
+bool IsListTasksSwitch(const QString &arg);

@@ -488,6 +488,42 @@ private slots:
         QVERIFY(r.err.isEmpty());
     }
 
+    // The scheduler's switches, like all others, in any letter case: never the
+    // editor, never the companion's checks.
+    void switchesInAnyLetterCase_data() {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("list upper") << "-LIST-TASKS";
+        QTest::newRow("list mixed") << "-List-Tasks";
+        QTest::newRow("service upper") << "-SCHEDULER-SERVICE";
+        QTest::newRow("service mixed") << "-Scheduler-Service";
+    }
+
+    void switchesInAnyLetterCase() {
+        QFETCH(QString, word);
+        const QString file = m_dir.filePath("cased.twk");
+        write(file, batch({{"Remark", "", "x", "0"}}));
+        saveTask("Tarnwick#cased#x", 1, DailyStart, 0, file);
+        // Without a companion: a mode that needed one would stop.
+        QProcessEnvironment env = m_env;
+        env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-registry"));
+        Service running;
+        if (word.contains("SERVICE", Qt::CaseInsensitive)) {
+            startService(running, "2026-06-01T12:00:00");
+            QTRY_VERIFY_WITH_TIMEOUT(running.readLog().contains("next run"), 10000);
+        }
+        const TarnwickRun r = RunTarnwick({word}, env, 20000);
+        if (running.process.state() != QProcess::NotRunning)
+            stopService(running);
+        QVERIFY(r.finished);
+        if (word.contains("LIST", Qt::CaseInsensitive)) {
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.startsWith("Tarnwick#cased#x\t"), qPrintable(r.out + r.err));
+        } else {
+            QCOMPARE(r.exitCode, 3);
+            QVERIFY2(r.err.contains("already running"), qPrintable(r.err));
+        }
+    }
+
     // The one run on the real clock: a task due at the next whole minute fires.
     void realClockFires() {
         const QString file = m_dir.filePath("real.twk");
