@@ -409,16 +409,23 @@ int ListTasks(QTextStream &out) {
         const QByteArray line = QStringLiteral("tarnwick: %1: skipped: %2\n").arg(file, why).toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
+    // Six fields for scripts, each free of tabs and line breaks (the reader refuses
+    // names and programs holding them): name, batch file, schedule in words, next
+    // run, last run, last result ("0x<hex> <text>"); "-" for a time or result
+    // there is none of.
+    const auto minute = [](const QDateTime &t) {
+        return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
+    };
     for (const TScheduledTask &t : tasks) {
         const QString schedule = t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger");
         const QString result = t.MostRecentRunTime().isValid()
                                    ? QStringLiteral("0x%1 %2")
                                          .arg(QString::number(uint32_t(t.LastResult()), 16).toUpper(),
                                               TaskResultText(t.LastResult()))
-                                   : QStringLiteral("none");
-        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule
-            << QStringLiteral("\tnext run: ") << shown(t.NextRunTime()) << QStringLiteral("\tlast run: ")
-            << shown(t.MostRecentRunTime()) << QStringLiteral("\tlast result: ") << result << '\n';
+                                   : QStringLiteral("-");
+        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule << QLatin1Char('\t')
+            << minute(t.NextRunTime()) << QLatin1Char('\t') << minute(t.MostRecentRunTime()) << QLatin1Char('\t')
+            << result << '\n';
     }
     out.flush();
     return 0;

@@ -484,8 +484,23 @@ private slots:
         const TarnwickRun r = RunTarnwick({"-list-tasks"}, m_env);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith("Tarnwick#listed#x\t" + file + "\tevery 90 minutes"), qPrintable(r.out));
-        QVERIFY(r.out.contains("last run: none"));
         QVERIFY(r.err.isEmpty());
+        // Six fields of fixed forms: times as "YYYY-MM-DD HH:MM" or "-", the result
+        // as "0x<hex> <text>" or "-".
+        const QStringList fields = r.out.chopped(1).split('\t');
+        QCOMPARE(fields.size(), 6);
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(fields[3]).hasMatch(), qPrintable(fields[3]));
+        QCOMPARE(fields[4], QString("-"));
+        QCOMPARE(fields[5], QString("-"));
+        TTaskRunState ran;
+        ran.lastRun = QDateTime(QDate(2026, 2, 3), QTime(4, 5));
+        ran.lastResult = 0x10F;
+        QVERIFY(TTaskStoreAccess::WriteState(facts("Tarnwick#listed#x").FileName(), ran, nullptr));
+        const TarnwickRun again = RunTarnwick({"-list-tasks"}, m_env);
+        const QStringList after = again.out.chopped(1).split('\t');
+        QCOMPARE(after.size(), 6);
+        QCOMPARE(after[4], QString("2026-02-03 04:05"));
+        QCOMPARE(after[5], QString("0x10F Ended by signal 15"));
     }
 
     // The scheduler's switches, like all others, in any letter case: never the
