@@ -1,6 +1,7 @@
 #include "scheduling/NextRun.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 namespace {
 
@@ -16,47 +17,56 @@ QTime wholeMinute(const QTime &t) { return QTime(t.hour(), t.minute()); }
 int weekdayBit(const QDate &d) { return d.dayOfWeek() % 7; }
 
 // The zone's offset from UTC, in seconds, at an instant. Read from the instant
-// alone, so the answer never depends on what was asked before.
-int offsetAt(qint64 utcMs) { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc(); }
+// alone, so the answer never depends on what was asked before; from the zone's
+// own tables, which the C library would re-check on disk at every call.
+int offsetAt(const QTimeZone &zone, qint64 utcMs) {
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+}
 
-} // namespace
-
-QDateTime LocalRunInstant(const QDate &date, const QTime &time) {
+// The instant (milliseconds since the epoch) a local date and minute stands for.
+qint64 localRunMs(const QTimeZone &zone, const QDate &date, const QTime &time) {
     const QTime minute = wholeMinute(time);
     // The wall clock's reading as if it were UTC; each offset in force near it
     // gives one candidate instant, which stands when the zone agrees there.
     const qint64 wall = QDateTime(date, minute, Qt::UTC).toMSecsSinceEpoch();
     constexpr qint64 DayMs = 24LL * 3600 * 1000;
-    const int before = offsetAt(wall - DayMs);
-    const int after = offsetAt(wall + DayMs);
+    const int before = offsetAt(zone, wall - DayMs);
+    const int after = offsetAt(zone, wall + DayMs);
+    if (before == after && offsetAt(zone, wall - qint64(before) * 1000) == before)
+        return wall - qint64(before) * 1000;
     qint64 best = 0;
     bool found = false;
-    for (const int o : {before, after, offsetAt(wall - qint64(before) * 1000)}) {
+    for (const int o : {before, after, offsetAt(zone, wall - qint64(before) * 1000)}) {
         const qint64 candidate = wall - qint64(o) * 1000;
         // A minute that comes twice runs at its first coming.
-        if (offsetAt(candidate) == o && (!found || candidate < best)) {
+        if (offsetAt(zone, candidate) == o && (!found || candidate < best)) {
             best = candidate;
             found = true;
         }
     }
     if (found)
-        return QDateTime::fromMSecsSinceEpoch(best, Qt::LocalTime);
+        return best;
     // In a gap: the change itself is the first minute after it. It lies between
     // the readings of the wall clock with the old and with the new offset.
     qint64 lo = wall - qint64(qMax(before, after)) * 1000;
     qint64 hi = wall - qint64(qMin(before, after)) * 1000;
-    const int late = offsetAt(hi);
-    if (offsetAt(lo) == late)
-        return QDateTime::fromMSecsSinceEpoch(lo, Qt::LocalTime);
+    const int late = offsetAt(zone, hi);
+    if (offsetAt(zone, lo) == late)
+        return lo;
     while (hi - lo > 1) {
         const qint64 mid = lo + (hi - lo) / 2;
-        if (offsetAt(mid) == late)
+        if (offsetAt(zone, mid) == late)
             hi = mid;
         else
             lo = mid;
     }
-    const qint64 firstMinute = (hi + 59999) / 60000 * 60000;
-    return QDateTime::fromMSecsSinceEpoch(firstMinute, Qt::LocalTime);
+    return (hi + 59999) / 60000 * 60000;
+}
+
+} // namespace
+
+QDateTime LocalRunInstant(const QDate &date, const QTime &time) {
+    return QDateTime::fromMSecsSinceEpoch(localRunMs(QTimeZone::systemTimeZone(), date, time), Qt::LocalTime);
 }
 
 bool TriggerRunsOn(const TTaskTrigger &t, const QDate &day) {
@@ -82,36 +92,36 @@ bool TriggerRunsOn(const TTaskTrigger &t, const QDate &day) {
 QDateTime NextRunAfter(const TTaskTrigger &t, const QDateTime &after) {
     if (!t.startDate.isValid() || !t.startTime.isValid())
         return {};
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     const int every = t.repetitionMinutes > 0 ? qMin(t.repetitionMinutes, MinutesPerDay - 1) : 0;
     const int startMinute = t.startTime.hour() * 60 + t.startTime.minute();
     // k * every < one day: a chain ends where the next day's begins.
     const int steps = every > 0 ? (MinutesPerDay + every - 1) / every : 1;
-    const QDateTime afterLocal = after.toLocalTime();
+    const qint64 afterMs = after.toMSecsSinceEpoch();
     // A chain that began the day before may still be running.
-    QDate day = qMax(t.startDate, afterLocal.date().addDays(-1));
+    QDate day = qMax(t.startDate, after.toLocalTime().date().addDays(-1));
     for (int i = 0; i < SearchDays; ++i, day = day.addDays(1)) {
         if (day < t.startDate || !TriggerRunsOn(t, day))
             continue;
         const auto runAt = [&](int k) {
             const int m = startMinute + k * every;
-            return LocalRunInstant(day.addDays(m / MinutesPerDay),
-                                   QTime(m % MinutesPerDay / 60, m % 60));
+            return localRunMs(zone, day.addDays(m / MinutesPerDay), QTime(m % MinutesPerDay / 60, m % 60));
         };
         // Runs later on the wall clock never come earlier in time (a minute in the
         // gap runs when the gap ends, a repeated one at its first coming), so the
         // first run after `after` is found by halving.
-        if (runAt(steps - 1) <= after)
+        if (runAt(steps - 1) <= afterMs)
             continue;
         int lo = 0;
         int hi = steps - 1;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (runAt(mid) > after)
+            if (runAt(mid) > afterMs)
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        return runAt(lo);
+        return QDateTime::fromMSecsSinceEpoch(runAt(lo), Qt::LocalTime);
     }
     return {};
 }
