@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     if (argc > 1 && IsSchedulerMode({QString::fromLocal8Bit(argv[1])})) {
         ExecSiblingProgram("tarnwick-scheduler", argv);
         QCoreApplication app(argc, argv);
-        if (app.arguments().value(1) == QLatin1String("-list-tasks")) {
+        if (IsListTasksSwitch(app.arguments().value(1))) {
             QTextStream out(stdout);
             return ListTasks(out);
         }

@@ -7,7 +7,7 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == QLatin1String("-list-tasks")) {
+    if (IsListTasksSwitch(app.arguments().value(1))) {
         QTextStream out(stdout);
         return ListTasks(out);
     }

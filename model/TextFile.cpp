@@ -237,8 +237,87 @@ QByteArray EncodeCrLfLines(const QStringList &lines) {
     return out;
 }
 
+namespace {
+bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *error);
+} // namespace
+
+bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error,
+                     LinkRule links) {
+    // Non-blocking, so that opening a FIFO never waits for a writer.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (error)
+            *error = errno == ELOOP && links == LinkRule::Refuse ? QStringLiteral("is a symbolic link; refused")
+                                                                 : reason(errno);
+        return false;
+    }
+    struct stat st {};
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = reason(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = S_ISFIFO(st.st_mode)  ? QStringLiteral("is a FIFO, not a regular file")
+              : S_ISDIR(st.st_mode) ? QStringLiteral("is a folder, not a regular file")
+                                    : QStringLiteral("is a device or socket, not a regular file");
+    else if (st.st_size > maxBytes)
+        why = QStringLiteral("is larger than %1 bytes (%2 bytes)").arg(maxBytes).arg(qint64(st.st_size));
+    QByteArray data;
+    if (why.isEmpty()) {
+        data.resize(qsizetype(st.st_size) + 1);
+        qint64 got = 0;
+        // One byte more than allowed tells a file that grew while it was read.
+        while (got <= maxBytes) {
+            if (got == data.size())
+                data.resize(qMin<qsizetype>(data.size() * 2, maxBytes + 1));
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                why = reason(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (why.isEmpty() && got > maxBytes)
+            why = QStringLiteral("is larger than %1 bytes").arg(maxBytes);
+        data.truncate(got);
+    }
+    ::close(fd);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    *bytes = data;
+    return true;
+}
+
+bool WriteFileAtomicNoFollow(const QString &path, const QByteArray &data, QString *error) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (error)
+            *error = QStringLiteral("%1 is a symbolic link; refused").arg(path);
+        return false;
+    }
+    // The new text goes into a file of its own made with O_EXCL (never through a
+    // link), which then replaces the name: a link planted in between is replaced,
+    // not followed.
+    return writeFileAtomic(QFile::encodeName(path), data, error);
+}
+
 bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error) {
-    const QByteArray target = followLinks(QFile::encodeName(path));
+    return writeFileAtomic(followLinks(QFile::encodeName(path)), data, error);
+}
+
+namespace {
+
+bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *error) {
     if (target.isEmpty() || target.endsWith('/'))
         return fail(error, EISDIR);
     const int slash = target.lastIndexOf('/');
@@ -300,3 +379,5 @@ bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error
     ::close(dirFd);
     return true;
 }
+
+} // namespace

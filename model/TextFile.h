@@ -40,3 +40,15 @@ QByteArray EncodeCrLfLines(const QStringList &lines);
 // files of ours for the same target older than a minute (left by a killed save) are
 // removed first. On failure returns false with the reason in *error.
 bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The same, for files only this program writes: a symbolic link at path is refused
+// (the reason names it) instead of being followed.
+bool WriteFileAtomicNoFollow(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+enum class LinkRule { Follow, Refuse };
+
+// Reads a regular file of at most maxBytes whole. Anything else is refused with the
+// reason, without waiting and without reading on: a FIFO, a device such as
+// /dev/zero, a folder, a larger file, and with LinkRule::Refuse a symbolic link.
+bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error = nullptr,
+                     LinkRule links = LinkRule::Follow);

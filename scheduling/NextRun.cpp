@@ -1,6 +1,7 @@
 #include "scheduling/NextRun.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 namespace {
 
@@ -15,22 +16,57 @@ QTime wholeMinute(const QTime &t) { return QTime(t.hour(), t.minute()); }
 // Sunday = bit 0 ... Saturday = bit 6; Qt counts Monday 1 ... Sunday 7.
 int weekdayBit(const QDate &d) { return d.dayOfWeek() % 7; }
 
+// The zone's offset from UTC, in seconds, at an instant. Read from the instant
+// alone, so the answer never depends on what was asked before; from the zone's
+// own tables, which the C library would re-check on disk at every call.
+int offsetAt(const QTimeZone &zone, qint64 utcMs) {
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+}
+
+// The instant (milliseconds since the epoch) a local date and minute stands for.
+qint64 localRunMs(const QTimeZone &zone, const QDate &date, const QTime &time) {
+    const QTime minute = wholeMinute(time);
+    // The wall clock's reading as if it were UTC; each offset in force near it
+    // gives one candidate instant, which stands when the zone agrees there.
+    const qint64 wall = QDateTime(date, minute, Qt::UTC).toMSecsSinceEpoch();
+    constexpr qint64 DayMs = 24LL * 3600 * 1000;
+    const int before = offsetAt(zone, wall - DayMs);
+    const int after = offsetAt(zone, wall + DayMs);
+    if (before == after && offsetAt(zone, wall - qint64(before) * 1000) == before)
+        return wall - qint64(before) * 1000;
+    qint64 best = 0;
+    bool found = false;
+    for (const int o : {before, after, offsetAt(zone, wall - qint64(before) * 1000)}) {
+        const qint64 candidate = wall - qint64(o) * 1000;
+        // A minute that comes twice runs at its first coming.
+        if (offsetAt(zone, candidate) == o && (!found || candidate < best)) {
+            best = candidate;
+            found = true;
+        }
+    }
+    if (found)
+        return best;
+    // In a gap: the change itself is the first minute after it. It lies between
+    // the readings of the wall clock with the old and with the new offset.
+    qint64 lo = wall - qint64(qMax(before, after)) * 1000;
+    qint64 hi = wall - qint64(qMin(before, after)) * 1000;
+    const int late = offsetAt(zone, hi);
+    if (offsetAt(zone, lo) == late)
+        return lo;
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        if (offsetAt(zone, mid) == late)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return (hi + 59999) / 60000 * 60000;
+}
+
 } // namespace
 
 QDateTime LocalRunInstant(const QDate &date, const QTime &time) {
-    const QTime minute = wholeMinute(time);
-    const QDateTime direct(date, minute, Qt::LocalTime);
-    if (direct.isValid() && direct.date() == date && direct.time() == minute)
-        return direct;
-    // In a gap: the first local minute after it that exists.
-    const QDateTime wall(date, minute, Qt::UTC); // plain arithmetic on the wall clock
-    for (int m = 1; m <= 24 * 60; ++m) {
-        const QDateTime step = wall.addSecs(60 * m);
-        const QDateTime local(step.date(), step.time(), Qt::LocalTime);
-        if (local.isValid() && local.date() == step.date() && local.time() == step.time())
-            return local;
-    }
-    return direct;
+    return QDateTime::fromMSecsSinceEpoch(localRunMs(QTimeZone::systemTimeZone(), date, time), Qt::LocalTime);
 }
 
 bool TriggerRunsOn(const TTaskTrigger &t, const QDate &day) {
@@ -56,33 +92,36 @@ bool TriggerRunsOn(const TTaskTrigger &t, const QDate &day) {
 QDateTime NextRunAfter(const TTaskTrigger &t, const QDateTime &after) {
     if (!t.startDate.isValid() || !t.startTime.isValid())
         return {};
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     const int every = t.repetitionMinutes > 0 ? qMin(t.repetitionMinutes, MinutesPerDay - 1) : 0;
     const int startMinute = t.startTime.hour() * 60 + t.startTime.minute();
-    const QDateTime afterLocal = after.toLocalTime();
-    const QDateTime afterWall(afterLocal.date(), afterLocal.time(), Qt::UTC);
+    // k * every < one day: a chain ends where the next day's begins.
+    const int steps = every > 0 ? (MinutesPerDay + every - 1) / every : 1;
+    const qint64 afterMs = after.toMSecsSinceEpoch();
     // A chain that began the day before may still be running.
-    QDate day = qMax(t.startDate, afterLocal.date().addDays(-1));
+    QDate day = qMax(t.startDate, after.toLocalTime().date().addDays(-1));
     for (int i = 0; i < SearchDays; ++i, day = day.addDays(1)) {
         if (day < t.startDate || !TriggerRunsOn(t, day))
             continue;
-        const QDateTime chainWall(day, QTime(0, 0), Qt::UTC);
-        const QDateTime first = chainWall.addSecs(60LL * startMinute);
-        int k = 0;
-        if (every > 0) {
-            // Jump close to `after`, then step: wall time and instants differ by at
-            // most the zone's offset changes.
-            const qint64 behind = first.secsTo(afterWall) / 60;
-            if (behind > 0)
-                k = int(qMax<qint64>(0, behind / every - 3));
+        const auto runAt = [&](int k) {
+            const int m = startMinute + k * every;
+            return localRunMs(zone, day.addDays(m / MinutesPerDay), QTime(m % MinutesPerDay / 60, m % 60));
+        };
+        // Runs later on the wall clock never come earlier in time (a minute in the
+        // gap runs when the gap ends, a repeated one at its first coming), so the
+        // first run after `after` is found by halving.
+        if (runAt(steps - 1) <= afterMs)
+            continue;
+        int lo = 0;
+        int hi = steps - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (runAt(mid) > afterMs)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
-        for (; k * every < MinutesPerDay; ++k) {
-            const QDateTime wall = first.addSecs(60LL * k * every);
-            const QDateTime run = LocalRunInstant(wall.date(), wall.time());
-            if (run > after)
-                return run;
-            if (every == 0)
-                break;
-        }
+        return QDateTime::fromMSecsSinceEpoch(runAt(lo), Qt::LocalTime);
     }
     return {};
 }

@@ -153,7 +153,8 @@ void ReadScheduleState(TConfig &config, TTaskScheduler &scheduler, const QString
     config.ScheduleStartDate = DaysFromDate(trigger.startDate);
     // Kept with its date, so that a task starting at midnight still reads as having a
     // start time (0 means none) and is not moved when it is modified.
-    config.ScheduleStartTime = DaysFromDateTime(QDateTime(trigger.startDate, trigger.startTime));
+    // The fields are added as they stand: a start in the spring gap is no instant.
+    config.ScheduleStartTime = DaysFromDate(trigger.startDate) + DaysFromTime(trigger.startTime);
 }
 
 void RefreshScheduleFields(TConfig &config, const TBatch &batch, TTaskScheduler &scheduler) {

@@ -27,6 +27,8 @@ namespace {
 
 // A run this late (the machine slept, the service was stopped) is skipped, not caught up.
 constexpr qint64 MissedAfterMs = 30 * 1000;
+// A run recorded this soon after a due time is that due time's run.
+constexpr qint64 ClaimedWithinS = 5 * 60;
 
 void logLine(const QString &text) {
     const QByteArray line = QStringLiteral("tarnwick-scheduler: %1\n").arg(text).toLocal8Bit();
@@ -117,6 +119,14 @@ public:
     }
 
 private:
+    // The state is the service's own file: one that cannot be written (a link
+    // planted in its place) is named in the log.
+    static void writeState(const QString &file, const TTaskRunState &state) {
+        QString error;
+        if (!TTaskStoreAccess::WriteState(file, state, &error))
+            logLine(QStringLiteral("%1: the run state cannot be written: %2").arg(file, error));
+    }
+
     void clearStaleRecords() {
         for (const QString &file : TTaskStoreAccess::TaskFiles(m_folder)) {
             TTaskRunState s = TTaskStoreAccess::ReadState(file);
@@ -124,19 +134,23 @@ private:
                 s.pid = 0;
                 s.pidStart = 0;
                 s.lastResult = TaskResultInterrupted;
-                TTaskStoreAccess::WriteState(file, s, nullptr);
+                writeState(file, s);
             }
         }
     }
 
     void rescan() {
         QHash<QString, TEntry> fresh;
+        QHash<QString, QString> refused;
         const QDateTime now = m_clock.now();
         for (const QString &file : TTaskStoreAccess::TaskFiles(m_folder)) {
             TScheduledTask t;
             QString error;
             if (!TTaskStoreAccess::ReadTaskFile(file, &t, &error)) {
-                logLine(QStringLiteral("%1: cannot be read: %2").arg(file, error));
+                // Said once, not at every look at the folder.
+                if (m_refused.value(file) != error)
+                    logLine(QStringLiteral("%1: skipped: %2").arg(file, error));
+                refused.insert(file, error);
                 continue;
             }
             TEntry e;
@@ -161,6 +175,7 @@ private:
             if (!fresh.contains(it.key()))
                 logLine(QStringLiteral("%1: removed").arg(it->task.Name()));
         m_entries = fresh;
+        m_refused = refused;
         if (m_entries.isEmpty() && m_runs.isEmpty()) {
             logLine(QStringLiteral("no task left; ending"));
             QCoreApplication::exit(0);
@@ -203,18 +218,52 @@ private:
 
     void fire(const QString &file, const TEntry &e, const QDateTime &now) {
         const QString name = e.task.Name();
-        TTaskRunState state = TTaskStoreAccess::ReadState(file);
-        if (m_runs.contains(file) || TTaskStoreAccess::RunIsGoingOn(state)) {
-            logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
-            return;
+        TTaskRunState state;
+        {
+            // Another service may watch this folder too (one started without
+            // XDG_RUNTIME_DIR, or in another session): each due run is claimed in
+            // the task's state under the folder's lock, and only the service that
+            // claims it first starts it.
+            TFileLock lock(m_folder + QStringLiteral("/.lock"));
+            if (!lock.locked()) {
+                logLine(QStringLiteral("%1: run of %2 skipped: the task folder's lock %3/.lock cannot be taken: %4")
+                            .arg(name, shown(e.next), m_folder, lock.error()));
+                return;
+            }
+            QString unreadable;
+            state = TTaskStoreAccess::ReadState(file, &unreadable);
+            if (!unreadable.isEmpty()) {
+                logLine(QStringLiteral("%1: run of %2 skipped: %3").arg(name, shown(e.next), unreadable));
+                return;
+            }
+            if (state.lastRun.isValid() && state.lastRun >= e.next && state.lastRun < e.next.addSecs(ClaimedWithinS)) {
+                logLine(QStringLiteral("%1: run of %2 left to another scheduler service, which started it")
+                            .arg(name, shown(e.next)));
+                return;
+            }
+            if (m_runs.contains(file) || TTaskStoreAccess::RunIsGoingOn(state)) {
+                logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
+                return;
+            }
+            // Until the batch's own process is known the claim names this service's,
+            // so that readers see a run going on (and an interrupted one should the
+            // service end now).
+            state.lastRun = now;
+            state.pid = QCoreApplication::applicationPid();
+            state.pidStart = ProcessStartTime(state.pid);
+            QString error;
+            if (!TTaskStoreAccess::WriteState(file, state, &error)) {
+                logLine(QStringLiteral("%1: run of %2 skipped: its state cannot be written: %3")
+                            .arg(name, shown(e.next), error));
+                return;
+            }
         }
         const QString program = e.task.Program();
-        state.lastRun = now;
-        state.pid = 0;
-        state.pidStart = 0;
         auto finish = [&](int32_t result, const QString &why) {
             state.lastResult = result;
-            TTaskStoreAccess::WriteState(file, state, nullptr);
+            state.pid = 0;
+            state.pidStart = 0;
+            writeState(file, state);
             logLine(QStringLiteral("%1: %2 (result 0x%3)").arg(name, why, QString::number(uint32_t(result), 16).toUpper()));
         };
         if (program.isEmpty() || !QFileInfo(program).isFile()) {
@@ -240,8 +289,8 @@ private:
         }
         state.pid = child.pid;
         state.pidStart = ProcessStartTime(child.pid);
-        TTaskStoreAccess::WriteState(file, state, nullptr);
-        logLine(QStringLiteral("%1: run started: %2 (pid %3)").arg(name, program).arg(child.pid));
+        writeState(file, state);
+        logLine(QStringLiteral("%1: run started: %2 (pid %3), due %4").arg(name, program).arg(child.pid).arg(shown(e.next)));
         TRun run;
         run.child = child;
         run.name = name;
@@ -279,7 +328,7 @@ private:
         state.pidStart = 0;
         state.lastResult = result;
         if (QFileInfo::exists(file))
-            TTaskStoreAccess::WriteState(file, state, nullptr);
+            writeState(file, state);
         TryReapChild(it->child, &code);
         if (it->notifier) {
             it->notifier->setEnabled(false);
@@ -303,15 +352,19 @@ private:
     QTimer m_rescan;
     TWallClockAlarm m_alarm;
     QHash<QString, TEntry> m_entries;
+    QHash<QString, QString> m_refused; // file -> why it is no task, as last said
     QHash<QString, TRun> m_runs;
 };
 
 } // namespace
 
+// Switches are recognised in any letter case, as all of the program's are.
 bool IsSchedulerMode(const QStringList &args) {
-    return !args.isEmpty() && (args.first() == QLatin1String("-scheduler-service") ||
-                               args.first() == QLatin1String("-list-tasks"));
+    return !args.isEmpty() && (args.first().compare(QLatin1String("-scheduler-service"), Qt::CaseInsensitive) == 0 ||
+                               IsListTasksSwitch(args.first()));
 }
+
+bool IsListTasksSwitch(const QString &arg) { return arg.compare(QLatin1String("-list-tasks"), Qt::CaseInsensitive) == 0; }
 
 int RunSchedulerService(QCoreApplication &app) {
     const QString folder = TaskFolder();
@@ -319,10 +372,15 @@ int RunSchedulerService(QCoreApplication &app) {
         logLine(QStringLiteral("the task folder %1 cannot be created").arg(folder));
         return 1;
     }
-    const int lock = TryLockFile(ServiceLockPath());
+    QString lockError;
+    const int lock = TryLockFile(ServiceLockPath(), &lockError);
+    if (lock < 0 && !lockError.isEmpty()) {
+        logLine(QStringLiteral("the lock file cannot be used: %1").arg(lockError));
+        return 1;
+    }
     if (lock < 0) {
         logLine(QStringLiteral("a scheduler service is already running for this session (%1)").arg(ServiceLockPath()));
-        return 0;
+        return ServiceAlreadyRunningStatus;
     }
     // A run started by the service belongs to the user: it is not ended with the service.
     std::signal(SIGPIPE, SIG_IGN);
@@ -345,17 +403,29 @@ int RunSchedulerService(QCoreApplication &app) {
 
 int ListTasks(QTextStream &out) {
     TTaskScheduler scheduler;
-    const QList<TScheduledTask> tasks = scheduler.Tasks();
+    QList<QPair<QString, QString>> refused;
+    const QList<TScheduledTask> tasks = scheduler.Tasks(&refused);
+    for (const auto &[file, why] : refused) {
+        const QByteArray line = QStringLiteral("tarnwick: %1: skipped: %2\n").arg(file, why).toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+    // Six fields for scripts, each free of tabs and line breaks (the reader refuses
+    // names and programs holding them): name, batch file, schedule in words, next
+    // run, last run, last result ("0x<hex> <text>"); "-" for a time or result
+    // there is none of.
+    const auto minute = [](const QDateTime &t) {
+        return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
+    };
     for (const TScheduledTask &t : tasks) {
         const QString schedule = t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger");
         const QString result = t.MostRecentRunTime().isValid()
                                    ? QStringLiteral("0x%1 %2")
                                          .arg(QString::number(uint32_t(t.LastResult()), 16).toUpper(),
                                               TaskResultText(t.LastResult()))
-                                   : QStringLiteral("none");
-        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule
-            << QStringLiteral("\tnext run: ") << shown(t.NextRunTime()) << QStringLiteral("\tlast run: ")
-            << shown(t.MostRecentRunTime()) << QStringLiteral("\tlast result: ") << result << '\n';
+                                   : QStringLiteral("-");
+        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule << QLatin1Char('\t')
+            << minute(t.NextRunTime()) << QLatin1Char('\t') << minute(t.MostRecentRunTime()) << QLatin1Char('\t')
+            << result << '\n';
     }
     out.flush();
     return 0;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTime>
 #include <QVector>
@@ -174,8 +175,9 @@ public:
     // cannot be written.
     void SaveTask(TScheduledTask &task);
 
-    // Every task in the store, in name order, with its facts (for listings).
-    QList<TScheduledTask> Tasks();
+    // Every task in the store, in name order, with its facts (for listings). Each
+    // file that is not a valid task goes to *refused with the reason.
+    QList<TScheduledTask> Tasks(QList<QPair<QString, QString>> *refused = nullptr);
 
     QString Folder() const { return m_folder; }
 

@@ -21,7 +21,10 @@ public:
     static bool ReadTaskFile(const QString &file, TScheduledTask *task, QString *error);
     static QByteArray TaskFileText(const TScheduledTask &task);
     static QString StatePathOf(const QString &taskFile);
-    static TTaskRunState ReadState(const QString &taskFile);
+    // A missing state reads as none; one that cannot be read (a link, not a regular
+    // file) too, with the reason in *error.
+    static TTaskRunState ReadState(const QString &taskFile, QString *error = nullptr);
+    // Never writes through a symbolic link: one at the state's place is refused.
     static bool WriteState(const QString &taskFile, const TTaskRunState &state, QString *error);
     // The result as read back: running while the recorded process lives, the
     // interrupted code when the record outlived its process.

@@ -4,9 +4,11 @@
 #include "model/BatchFile.h"
 #include "model/Messages.h"
 #include "platform/Clock.h"
+#include "platform/DesktopOpen.h"
 #include "scheduling/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
+#include "settings/FileAssociation.h"
 #include "ui/OnOffSwitch.h"
 
 #include <QCheckBox>
@@ -398,9 +400,28 @@ void TSchedulerForm::button_okClick() {
     }
     if (!m_taskNameAtShow.isEmpty() && m_taskNameAtShow != m_batch.taskName())
         DeleteTaskQuietly(m_scheduler, m_taskNameAtShow);
+    offerAssociation();
     if (hooks.updateCommandStates)
         hooks.updateCommandStates();
     accept();
+}
+
+QString TSchedulerForm::AssociationQuestion(const QString &application) {
+    return QStringLiteral("The task opens the batch file with the default application for .twk files, which is "
+                          "%1, not Tarnwick: every scheduled run would end without running the batch.\n\n"
+                          "Make Tarnwick the default application for .twk files now?")
+        .arg(application.isEmpty() ? QStringLiteral("not set") : application);
+}
+
+// A task runs its batch through the file type's default application; with any
+// other than ours every run ends with nothing started.
+void TSchedulerForm::offerAssociation() {
+    const QString file = m_batch.fileName();
+    const QString application = hooks.defaultApplication ? hooks.defaultApplication(file) : DefaultApplicationId(file);
+    if (application == TarnwickDesktopFile)
+        return;
+    if (AskQuestion(AppTitle, AssociationQuestion(application), MsgButtons::YesNo) == MsgAnswer::Yes)
+        settings_registerClick();
 }
 
 void TSchedulerForm::reject() {

@@ -53,6 +53,7 @@ public:
         std::function<void()> clearScheduleState;            // with the indicator
         std::function<void()> refreshScheduleState;          // with the indicator
         std::function<void()> updateCommandStates;
+        std::function<QString(const QString &)> defaultApplication; // of a file's type
     };
 
     TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget *parent = nullptr);
@@ -60,6 +61,8 @@ public:
 
     static inline const QString Caption = QStringLiteral("Velloran Tarnwick Scheduler");
     static inline const QString SaveQuestion = QStringLiteral("Do you want to save the batch file now?");
+    // Asked when the batch type's default application (named, or empty) is not Tarnwick.
+    static QString AssociationQuestion(const QString &application);
     static inline const QString BalloonHeader = QStringLiteral("Explanation");
     static QString BalloonText();
     static constexpr int BalloonMs = 60000;
@@ -105,6 +108,7 @@ private:
     void slider_onoffClick();
     void updateOkCaption();
     void saveBatch();
+    void offerAssociation();
     MsgAnswer askSave();
     void clearScheduleState();
     void refreshScheduleState();

@@ -1,15 +1,18 @@
-// What the idle scheduler service costs while it waits for its next run.
-// The service holds 100 tasks (none due in the window) and is left alone for 60 s:
-//  1. CPU time it uses in that window (goal: < 10 ms);
+// What the scheduler costs.
+// The service holds 1,000 tasks (none due in the window) and is left alone for 60 s:
+//  1. CPU time it uses in that window (goal: <= 10 ms);
 //  2. its resident memory (goal: < 20 MiB).
 // The same figures of an idle "sleep" in the same window show the floor any process has.
-// Usage: bench_scheduler [seconds (default 60)] [tasks (default 100)] [rounds (default 1)]
+//  3. "tarnwick -list-tasks" of the same tasks, whole process, wall time (goal: <= 100 ms),
+//     against "cat" of every task file as the peer that reads the same bytes.
+// Usage: bench_scheduler [seconds (default 60)] [tasks (default 1000)] [rounds (default 1)]
 
 #include "common/Median.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,6 +80,20 @@ void writeTasks(const QString &folder, int count) {
     }
 }
 
+// Wall time of one whole run of a program, its output thrown away.
+double wallMs(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 struct Figures {
     double cpuMs = -1;
     double rssMiB = -1;
@@ -108,7 +125,7 @@ Figures measure(const QString &program, const QStringList &args, const QProcessE
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int tasks = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int tasks = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 1;
 
     QTemporaryDir top;
@@ -122,6 +139,20 @@ int main(int argc, char **argv) {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QDir().mkpath(top.filePath(QStringLiteral("run")));
     writeTasks(home + QStringLiteral("/.local/share/tarnwick/tasks"), tasks);
+
+    // The listing first: it must also not disturb the idle figures.
+    std::vector<double> list, peerList;
+    QStringList taskFiles;
+    const QString folder = home + QStringLiteral("/.local/share/tarnwick/tasks");
+    for (const QString &n : QDir(folder).entryList({QStringLiteral("*.task")}, QDir::Files))
+        taskFiles << folder + QLatin1Char('/') + n;
+    for (int i = 0; i < 11; ++i) {
+        list.push_back(wallMs(QStringLiteral(TARNWICK_BIN), {QStringLiteral("-list-tasks")}, env));
+        peerList.push_back(wallMs(QStringLiteral("/bin/cat"), taskFiles, env));
+    }
+    std::printf("-list-tasks of %d tasks, 11 runs:\n", tasks);
+    std::printf("  wall  median %.1f ms   goal <= 100 ms   (%.2f of goal)   cat of the files: %.1f ms (ratio %.1fx)\n",
+                median(list), median(list) / 100.0, median(peerList), median(list) / median(peerList));
 
     std::vector<double> cpu, rss, peerCpu, peerRss;
     for (int r = 0; r < rounds; ++r) {
@@ -137,7 +168,7 @@ int main(int argc, char **argv) {
         peerRss.push_back(peer.rssMiB);
     }
     std::printf("scheduler service idle for %d s with %d tasks, %d round(s):\n", seconds, tasks, rounds);
-    std::printf("  CPU   median %.3f ms   goal < 10 ms    (%.3f of goal)   idle sleep: %.3f ms\n", median(cpu),
+    std::printf("  CPU   median %.3f ms   goal <= 10 ms   (%.3f of goal)   idle sleep: %.3f ms\n", median(cpu),
                 median(cpu) / 10.0, median(peerCpu));
     std::printf("  RSS   median %.1f MiB   goal < 20 MiB   (%.2f of goal)   idle sleep: %.1f MiB (ratio %.1fx)\n",
                 median(rss), median(rss) / 20.0, median(peerRss), median(rss) / median(peerRss));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +33,68 @@ QByteArray batch(const QList<QStringList> &jobs) {
 const QDateTime DailyStart(QDate(2026, 1, 1), QTime(8, 0));
 // Two seconds before the 08:00 run of 1 June.
 const QString JustBefore = "2026-06-01T07:59:58";
+
+// Task files that are no tasks, each with what the reader must say of it. Every
+// one lies beside a good task, which must go on firing.
+struct BadFile {
+    QString file;     // in the task folder
+    QString kind;     // "text", "link", "fifo", "sparse", "folder"
+    QByteArray text;  // the content, or the link's target
+    QString reason;   // a part of the message naming it
+};
+
+QByteArray randomBytes(int n) {
+    QByteArray b(n, 0);
+    quint32 x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(x >> 16);
+    }
+    return b;
+}
+
+QByteArray badTrigger(const QByteArray &lines) {
+    return "[Task]\r\nName=\"Tarnwick#bad trigger#x\"\r\nProgram=/x/a.twk\r\n[Trigger0]\r\n" + lines;
+}
+
+QList<BadFile> badFiles() {
+    return {
+        {"type.task", "text", badTrigger("Type=bogus\r\nStart=2026-01-01T08:00\r\n"),
+         "Type=bogus: must be daily, weekly or monthly"},
+        {"start.task", "text", badTrigger("Type=daily\r\nStart=garbage\r\n"), "Start=garbage: not a local date"},
+        {"nostart.task", "text", badTrigger("Type=daily\r\n"), "Start=: not a local date"},
+        {"days.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$00\r\n"),
+         "DaysOfWeek=$00: must be $01 (Sunday) to $7F"},
+        {"days8.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$80\r\n"),
+         "DaysOfWeek=$80: must be"},
+        {"nodays.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\n"), "DaysOfWeek is missing"},
+        {"month.task", "text", badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=0\r\n"),
+         "DaysOfMonth=0: must be"},
+        {"months.task", "text",
+         badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=1\r\nMonths=$1000\r\n"),
+         "Months=$1000: must be"},
+        {"interval.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nDaysInterval=0\r\n"),
+         "DaysInterval=0: must be 1 to 32767"},
+        {"repeat.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=5000\r\n"),
+         "RepetitionMinutes=5000: must be 0 (none) to 1439"},
+        {"word.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=ten\r\n"),
+         "RepetitionMinutes=ten: not a number"},
+        {"tab.task", "text", "[Task]\r\nName=\"Tarnwick#a\tb#x\"\r\nProgram=/x/a.twk\r\n",
+         "Name: The task name holds a control character"},
+        {"bel.task", "text", "[Task]\r\nName=Tarnwick#a\ab#x\r\nProgram=/x/a.twk\r\n",
+         "Name: The task name holds a control character"},
+        {"empty.task", "text", "[Task]\r\nName=\r\nProgram=/x/a.twk\r\n", "Name: The task name is empty"},
+        {"noname.task", "text", "[Task]\r\nProgram=/x/a.twk\r\n", "Name: The task name is empty"},
+        {"noprogram.task", "text", "[Task]\r\nName=Tarnwick#no program#x\r\n", "Program is missing"},
+        {"zero.task", "link", "/dev/zero", "not a regular file"},
+        {"fifo.task", "fifo", {}, "is a FIFO"},
+        {"huge.task", "sparse", {}, "larger than 1048576 bytes"},
+        {"big.task", "text", "[Task]\r\nName=x\r\nDescription=" + QByteArray(1024 * 1024, 'x') + "\r\n",
+         "larger than 1048576 bytes"},
+        {"random.task", "text", randomBytes(4096), "no [Task] section"},
+        {"folder.task", "folder", {}, "is a folder"},
+    };
+}
 
 struct Service {
     QProcess process;
@@ -110,8 +173,13 @@ private slots:
     }
 
     void init() {
-        for (const QString &f : QDir(TaskFolder()).entryList(QDir::Files))
-            QFile::remove(TaskFolder() + "/" + f);
+        const QDir folder(TaskFolder());
+        for (const QFileInfo &f : folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.isDir() && !f.isSymLink())
+                QDir(f.filePath()).removeRecursively();
+            else
+                QFile::remove(f.filePath());
+        }
     }
 
     void firedRunRecordsItsResult_data() {
@@ -158,6 +226,97 @@ private slots:
         const QStringList logs = QDir(QDir::homePath() + "/Documents/TarnwickData/LogFiles")
                                      .entryList({stem + "Log_*.txt"}, QDir::Files);
         QCOMPARE(logs.size(), result <= 1 ? 1 : 0);
+    }
+
+    // Services with different runtime folders (one started from cron or ssh, without
+    // XDG_RUNTIME_DIR) both stay up on one task folder: each due run starts once.
+    void twoServicesRunEachDueTimeOnce() {
+        const QString file = m_dir.filePath("twice.twk");
+        write(file, batch({{"Remark", "", "once", "0"}}));
+        const QString name = "Tarnwick#twice#x";
+        saveTask(name, 0, DailyStart, 1, file);
+        const QString otherRuntime = m_dir.filePath("other-runtime");
+        QVERIFY(QDir().mkpath(otherRuntime));
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment other;
+        other.insert("XDG_RUNTIME_DIR", otherRuntime);
+        Service a, b;
+        // Ten minutes of the services' clock per real minute.
+        startService(a, JustBefore + ",10");
+        startService(b, JustBefore + ",10", other);
+        const QRegularExpression started(QRegularExpression::escape(name) + ": run started: .*, due (\\S+ \\S+)");
+        QStringList due;
+        const auto collect = [&] {
+            due.clear();
+            for (Service *s : {&a, &b}) {
+                auto it = started.globalMatch(s->readLog());
+                while (it.hasNext())
+                    due << it.next().captured(1);
+            }
+            return due.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(collect() >= 3, 60000);
+        QCOMPARE(a.process.state(), QProcess::Running);
+        QCOMPARE(b.process.state(), QProcess::Running);
+        stopService(a);
+        stopService(b);
+        collect();
+        QVERIFY2(QSet<QString>(due.begin(), due.end()).size() == due.size(), qPrintable(a.log + b.log));
+        QVERIFY2((a.log + b.log).contains("left to another scheduler service"), qPrintable(a.log + b.log));
+    }
+
+    // A link planted where the service keeps its own files is refused and named,
+    // never written through, and nothing is created where it points.
+    void plantedLinksAreRefused_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("state to a file") << "state" << true;
+        QTest::newRow("state to nothing") << "state" << false;
+        QTest::newRow("folder lock to nothing") << "folder lock" << false;
+        QTest::newRow("folder lock to a file") << "folder lock" << true;
+        QTest::newRow("session lock to nothing") << "session lock" << false;
+        QTest::newRow("session lock to a file") << "session lock" << true;
+    }
+
+    void plantedLinksAreRefused() {
+        QFETCH(QString, place);
+        QFETCH(bool, targetExists);
+        const QString file = m_dir.filePath("linked.twk");
+        write(file, batch({{"Remark", "", "x", "0"}}));
+        const QString name = "Tarnwick#linked#x";
+        const TScheduledTask saved = saveTask(name, 0, DailyStart, 1, file);
+        const QString runtime = m_dir.filePath(QString("runtime-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(runtime));
+        QProcessEnvironment extra;
+        extra.insert("XDG_RUNTIME_DIR", runtime);
+        const QString link = place == "state"         ? TTaskStoreAccess::StatePathOf(saved.FileName())
+                             : place == "folder lock" ? TaskFolder() + "/.lock"
+                                                      : runtime + "/tarnwick-scheduler.lock";
+        const QString target = m_dir.filePath(QString("victim-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        if (targetExists)
+            write(target, "victim\n");
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+        Service s;
+        startService(s, JustBefore + ",10", extra);
+        if (place == "session lock") {
+            QVERIFY(s.process.waitForFinished(20000));
+            QCOMPARE(s.process.exitCode(), 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(link + " is a symbolic link; refused"), 20000);
+        }
+        stopService(s);
+        QVERIFY2(s.log.contains(link + " is a symbolic link; refused"), qPrintable(s.log));
+        QVERIFY2(!s.log.contains(name + ": run started"), qPrintable(s.log));
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("victim\n"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QFile::remove(link);
     }
 
     void defaultApplicationNotTarnwick() {
@@ -222,7 +381,8 @@ private slots:
         Service second;
         startService(second, QString());
         QVERIFY(second.process.waitForFinished(10000));
-        QCOMPARE(second.process.exitCode(), 0);
+        // Refused: not the status of a service that did its work.
+        QCOMPARE(second.process.exitCode(), 3);
         QVERIFY(second.readLog().contains("already running"));
 
         TTaskScheduler sch;
@@ -259,6 +419,64 @@ private slots:
         QVERIFY(s.log.contains("display went away"));
     }
 
+    // Files that are no tasks are named with the reason, by the listing and by the
+    // service, and left as they are; neither waits on a FIFO nor reads /dev/zero,
+    // and the good task keeps firing.
+    void badTaskFilesAreNamed() {
+        const QString good = m_dir.filePath("good.twk");
+        write(good, batch({{"Remark", "", "good", "0"}}));
+        const QString name = "Tarnwick#good#x";
+        saveTask(name, 0, DailyStart, 1, good);
+        QHash<QString, QByteArray> before;
+        for (const BadFile &b : badFiles()) {
+            const QString path = TaskFolder() + "/" + b.file;
+            if (b.kind == "text")
+                write(path, b.text);
+            else if (b.kind == "link")
+                QVERIFY(QFile::link(b.text, path));
+            else if (b.kind == "fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else if (b.kind == "folder")
+                QVERIFY(QDir().mkpath(path));
+            else if (b.kind == "sparse") {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                QVERIFY(f.resize(qint64(1) << 30));
+            }
+            if (b.kind == "text")
+                before.insert(path, b.text);
+        }
+        const TarnwickRun list = RunTarnwick({"-list-tasks"}, m_env, 20000);
+        QVERIFY2(list.finished, "-list-tasks did not end");
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out.count('\n'), 1);
+        QVERIFY2(list.out.startsWith(name + "\t"), qPrintable(list.out));
+        Service s;
+        startService(s, JustBefore + ",60");
+        QTRY_VERIFY_WITH_TIMEOUT(facts(name).MostRecentRunTime().isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(name + ": run ended"), 20000);
+        QCOMPARE(s.process.state(), QProcess::Running);
+        stopService(s);
+        for (const BadFile &b : badFiles()) {
+            const QString path = TaskFolder() + "/" + b.file;
+            const QString said = path + ": skipped: ";
+            for (const QString &err : {list.err, s.log}) {
+                const qsizetype at = err.indexOf(said);
+                QVERIFY2(at >= 0, qPrintable(b.file + " not named in:\n" + err));
+                const QString line = err.mid(at, err.indexOf('\n', at) - at);
+                QVERIFY2(line.contains(b.reason), qPrintable(line));
+                // Said once by the service, not at every look at the folder.
+                QCOMPARE(err.count(said), 1);
+            }
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            QFile f(it.key());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == it.value(), qPrintable(it.key() + " was changed"));
+        }
+        QCOMPARE(QFileInfo(TaskFolder() + "/zero.task").symLinkTarget(), QString("/dev/zero"));
+    }
+
     void listTasks() {
         const QString file = m_dir.filePath("listed.twk");
         write(file, batch({{"Remark", "", "x", "0"}}));
@@ -266,8 +484,59 @@ private slots:
         const TarnwickRun r = RunTarnwick({"-list-tasks"}, m_env);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith("Tarnwick#listed#x\t" + file + "\tevery 90 minutes"), qPrintable(r.out));
-        QVERIFY(r.out.contains("last run: none"));
         QVERIFY(r.err.isEmpty());
+        // Six fields of fixed forms: times as "YYYY-MM-DD HH:MM" or "-", the result
+        // as "0x<hex> <text>" or "-".
+        const QStringList fields = r.out.chopped(1).split('\t');
+        QCOMPARE(fields.size(), 6);
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(fields[3]).hasMatch(), qPrintable(fields[3]));
+        QCOMPARE(fields[4], QString("-"));
+        QCOMPARE(fields[5], QString("-"));
+        TTaskRunState ran;
+        ran.lastRun = QDateTime(QDate(2026, 2, 3), QTime(4, 5));
+        ran.lastResult = 0x10F;
+        QVERIFY(TTaskStoreAccess::WriteState(facts("Tarnwick#listed#x").FileName(), ran, nullptr));
+        const TarnwickRun again = RunTarnwick({"-list-tasks"}, m_env);
+        const QStringList after = again.out.chopped(1).split('\t');
+        QCOMPARE(after.size(), 6);
+        QCOMPARE(after[4], QString("2026-02-03 04:05"));
+        QCOMPARE(after[5], QString("0x10F Ended by signal 15"));
+    }
+
+    // The scheduler's switches, like all others, in any letter case: never the
+    // editor, never the companion's checks.
+    void switchesInAnyLetterCase_data() {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("list upper") << "-LIST-TASKS";
+        QTest::newRow("list mixed") << "-List-Tasks";
+        QTest::newRow("service upper") << "-SCHEDULER-SERVICE";
+        QTest::newRow("service mixed") << "-Scheduler-Service";
+    }
+
+    void switchesInAnyLetterCase() {
+        QFETCH(QString, word);
+        const QString file = m_dir.filePath("cased.twk");
+        write(file, batch({{"Remark", "", "x", "0"}}));
+        saveTask("Tarnwick#cased#x", 1, DailyStart, 0, file);
+        // Without a companion: a mode that needed one would stop.
+        QProcessEnvironment env = m_env;
+        env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-registry"));
+        Service running;
+        if (word.contains("SERVICE", Qt::CaseInsensitive)) {
+            startService(running, "2026-06-01T12:00:00");
+            QTRY_VERIFY_WITH_TIMEOUT(running.readLog().contains("next run"), 10000);
+        }
+        const TarnwickRun r = RunTarnwick({word}, env, 20000);
+        if (running.process.state() != QProcess::NotRunning)
+            stopService(running);
+        QVERIFY(r.finished);
+        if (word.contains("LIST", Qt::CaseInsensitive)) {
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.startsWith("Tarnwick#cased#x\t"), qPrintable(r.out + r.err));
+        } else {
+            QCOMPARE(r.exitCode, 3);
+            QVERIFY2(r.err.contains("already running"), qPrintable(r.err));
+        }
     }
 
     // The one run on the real clock: a task due at the next whole minute fires.

@@ -1,6 +1,7 @@
 #include "TaskFixtures.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessList.h"
+#include "scheduling/NextRun.h"
 #include "scheduling/TaskStore.h"
 
 #include <QProcess>
@@ -117,6 +118,120 @@ private slots:
         QCOMPARE(loaded.Trigger(0), g);
     }
 
+    // A start the clock skips in spring is still the start the user gave: saved as
+    // given, read back, saved again, and its first run comes when the gap ends.
+    void startInTheSpringGapIsKept_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("firstRun");
+        QTest::newRow("daily 02:30") << 1 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("daily 02:00") << 1 << "2027-03-28T02:00" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("weekly 02:59") << 2 << "2027-03-28T02:59" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("monthly 02:30") << 3 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("every 20 minutes") << 0 << "2027-03-28T02:10" << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("a past spring day") << 1 << "2026-03-29T02:30" << "2026-03-29T03:00:00+02:00";
+    }
+
+    void startInTheSpringGapIsKept() {
+        QFETCH(int, kind);
+        QFETCH(QString, start);
+        QFETCH(QString, firstRun);
+        const QString name = "Tarnwick#gap#" + Guid;
+        const QDate date = QDate::fromString(start.left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(start.mid(11), Qt::ISODate);
+        TTaskScheduler s = scheduler();
+        // As the dialog saves it: date and time given apart.
+        TScheduledTask task = s.NewTask(name);
+        task.AddProgramAction();
+        task.SetProgram("/x/a.twk");
+        task.AddTrigger(kind == 2 ? TTriggerType::Weekly : kind == 3 ? TTriggerType::MonthlyDate : TTriggerType::Daily);
+        task.SetTriggerStart(date, time.hour(), time.minute());
+        if (kind == 0)
+            task.SetRepetition(20);
+        if (kind == 2)
+            task.SetWeeklyDetails(1, 1u << (date.dayOfWeek() % 7));
+        if (kind == 3)
+            task.SetMonthlyDetails(1u << (date.day() - 1), 0x0FFF);
+        task.ApplyTriggers();
+        s.SaveTask(task);
+        for (int save = 0; save < 3; ++save) {
+            QFile f(task.FileName());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll().contains("Start=" + start.toLatin1() + "\r\n"), qPrintable(task.FileName()));
+            TScheduledTask back;
+            QVERIFY(s.FindTask(name, &back));
+            QCOMPARE(back.TriggerCount(), 1);
+            QCOMPARE(back.Trigger(0).startDate, date);
+            QCOMPARE(back.Trigger(0).startTime, time);
+            const QDateTime first = NextRunAfter(back.Trigger(0), QDateTime(date.addDays(-1), QTime(12, 0)));
+            QCOMPARE(first.toOffsetFromUtc(first.offsetFromUtc()).toString(Qt::ISODate), firstRun);
+            back.SetDescription(QString("save %1").arg(save));
+            s.SaveTask(back); // the next OK in the dialog
+            task = back;
+        }
+    }
+
+    // Free texts and names come back exactly as given, however often the task is
+    // read and saved again (each OK in the dialog does both).
+    void hostileValuesSurviveSaves_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString bmp = QString::fromUtf16(u"\u00e9\u4e2d\U0001F600");
+        QTest::newRow("domain login") << "Tarnwick#C:\\temp\\x#" + Guid << "DOMAIN\\me";
+        QTest::newRow("double backslash") << "Tarnwick#a\\\\b#x" << "\\\\server\\share\\";
+        QTest::newRow("escape-like texts") << "Tarnwick#\\n\\t\\u0041#x" << "\\n \\t \\r \\u0041 \\q \\";
+        QTest::newRow("quotes") << "Tarnwick#\"quoted\"#x" << "\"a\" \"\" b\"";
+        QTest::newRow("blanks and INI marks") << "Tarnwick#  [x]=;#y  " << "  key=value ; [Task]  ";
+        QTest::newRow("control characters") << "Tarnwick#plain#x"
+                                            << QString("a\nb\r\nc\td") + QChar(7) + QChar(0x1B) + QChar(0x7F) +
+                                                   QChar(0x85) + QChar(1) + "e";
+        QTest::newRow("lone surrogates in texts") << "Tarnwick#" + bmp + "#x"
+                                                  << QString("x") + QChar(0xD800) + "y" + QChar(0xDC00) + bmp;
+        QTest::newRow("empty texts") << "Tarnwick##" << QString();
+    }
+
+    void hostileValuesSurviveSaves() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        TTaskScheduler s = scheduler();
+        TScheduledTask task = s.NewTask(name);
+        task.AddProgramAction();
+        task.SetProgram("/x/a \\ b.twk");
+        task.AddTrigger(TTriggerType::Daily);
+        task.SetTriggerStart(QDate(2026, 5, 1), 6, 0);
+        task.ApplyTriggers();
+        task.SetCreator(text + "author");
+        task.SetDescription(text + "description");
+        task.SetAccount(text + "account", "secret");
+        s.SaveTask(task);
+        for (int save = 0; save < 10; ++save) {
+            TScheduledTask back;
+            QVERIFY(s.FindTask(name, &back));
+            QCOMPARE(back.Name(), name);
+            QCOMPARE(back.Creator(), text + "author");
+            QCOMPARE(back.Description(), text + "description");
+            QCOMPARE(back.AccountName(), text + "account");
+            QCOMPARE(back.Program(), QString("/x/a \\ b.twk"));
+            s.SaveTask(back);
+        }
+        QCOMPARE(TTaskStoreAccess::TaskFiles(m_folder).size(), 1);
+    }
+
+    // A file written by hand is read as it looks: one backslash stays one.
+    void handWrittenBackslashes() {
+        write(m_folder + "/hand.task", "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
+                                       "Description=one\\ntwo \\\\ three\r\nProgram=/x/a.twk\r\n");
+        TTaskScheduler s = scheduler();
+        TScheduledTask t;
+        QVERIFY(s.FindTask("Tarnwick#hand#x", &t));
+        QCOMPARE(t.AccountName(), QString("DOMAIN\\me"));
+        QCOMPARE(t.Creator(), QString("A\\B"));
+        QCOMPARE(t.Description(), QString("one\ntwo \\ three"));
+        s.SaveTask(t);
+        QVERIFY(s.FindTask("Tarnwick#hand#x", &t));
+        QCOMPARE(t.AccountName(), QString("DOMAIN\\me"));
+    }
+
     void replaceAndDelete() {
         TTaskScheduler s = scheduler();
         const QString name = "Tarnwick#tag#" + Guid;
@@ -163,6 +278,8 @@ private slots:
         QTest::newRow("line break") << "Tarnwick#a\nb#x" << "control character";
         QTest::newRow("carriage return") << "Tarnwick#a\rb#x" << "control character";
         QTest::newRow("tab") << "Tarnwick#a\tb#x" << "control character";
+        QTest::newRow("BEL") << QString("Tarnwick#a%1b#x").arg(QChar(7)) << "control character";
+        QTest::newRow("lone surrogate") << QString("Tarnwick#a%1b#x").arg(QChar(0xDC01)) << "cannot be stored";
     }
 
     void refusedNames() {

@@ -9,6 +9,7 @@
 #include "scheduling/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
+#include "settings/FileAssociation.h"
 #include "ui/OnOffSwitch.h"
 #include "ui/SchedulerFormUnit.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
@@ -67,8 +69,12 @@ class TestSchedulerForm : public QObject {
         return path;
     }
 
+    // The .twk type's default application as the dialog sees it.
+    QString m_defaultApp = TarnwickDesktopFile;
+
     std::unique_ptr<TSchedulerForm> openForm() {
         auto form = std::make_unique<TSchedulerForm>(*m_batch, *m_scheduler);
+        form->hooks.defaultApplication = [this](const QString &) { return m_defaultApp; };
         form->show();
         return form;
     }
@@ -120,6 +126,7 @@ private slots:
         m_scheduler->Activate();
         m_batch = std::make_unique<TBatch>();
         ResetScheduleFields(Config, *m_batch);
+        m_defaultApp = TarnwickDesktopFile;
     }
     void cleanup() {
         SetDateTimeSource(nullptr);
@@ -303,6 +310,46 @@ private slots:
         QVERIFY(Config.Scheduled); // read back when the dialog closed
         QCOMPARE(Config.ScheduleKindLastUsed, int(KindDaily));
         QVERIFY(m_serviceStarts >= 1);
+    }
+
+    // A schedule whose runs could never start the batch is not made without a word:
+    // the user is offered what -register does.
+    void scheduleOffersTheAssociation_data() {
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("Tarnwick's") << TarnwickDesktopFile << int(MsgAnswer::No) << false << false;
+        QTest::newRow("another program's, yes") << "org.example.Editor.desktop" << int(MsgAnswer::Yes) << true << true;
+        QTest::newRow("another program's, no") << "org.example.Editor.desktop" << int(MsgAnswer::No) << true << false;
+        QTest::newRow("none, yes") << QString() << int(MsgAnswer::Yes) << true << true;
+    }
+
+    void scheduleOffersTheAssociation() {
+        QFETCH(QString, application);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, registered);
+        const QString mimeApps = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/mimeapps.list";
+        QFile::remove(mimeApps);
+        MessageRecorder boxes;
+        QVERIFY(!saveBatch("Nightly.twk").isEmpty());
+        m_defaultApp = application;
+        auto form = openForm();
+        form->combo_schedule()->setCurrentIndex(KindDaily);
+        boxes.setNextAnswer(MsgAnswer::Yes); // save the batch
+        boxes.setNextAnswer(MsgAnswer(answer));
+        form->button_okClick();
+        QVERIFY(!form->isVisible());
+        // The task is made whatever the answer.
+        QVERIFY(findTask(m_batch->taskName()));
+        QCOMPARE(boxes.questions.contains(TSchedulerForm::AssociationQuestion(application)), asked);
+        if (asked)
+            QVERIFY(boxes.questions.last().contains(application.isEmpty() ? "not set" : application));
+        QFile f(mimeApps);
+        const bool written = f.open(QIODevice::ReadOnly) &&
+                             f.readAll().contains("application/x-tarnwick-script=" + TarnwickDesktopFile.toUtf8());
+        QCOMPARE(written, registered);
     }
 
     void longTagIsCutTo50() {
