@@ -130,8 +130,8 @@ struct TFileCopy::SourceWalk {
 };
 
 void TFileCopy::AddLog(const QString &line) {
-    if (LogToList && LogList)
-        LogList->append(line);
+    if (LogToList)
+        LogList.append(line);
     if (ShowProgress && Memo)
         Memo->addMemoLine(line);
 }
@@ -309,12 +309,12 @@ bool io_CopyFile(const QString &source, const QString &target, bool clearList) {
     if (!FileCopier)
         return false;
     FileCopier->LogToList = clearList;
-    if (clearList && WorkList)
-        WorkList->clear();
-    IProgressView *form = ProgressForm();
-    FileCopier->ShowProgress = Config.ShowMess && form;
-    if (form)
-        FileCopier->Memo = form;
+    if (clearList)
+        FileCopier->LogList.clear();
+    IProgressView *memo = StatusMemo();
+    FileCopier->ShowProgress = memo != nullptr;
+    if (memo)
+        FileCopier->Memo = memo;
     FileCopier->Source = source;
     FileCopier->Target = target;
     FileCopier->CopyFiles();

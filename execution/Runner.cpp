@@ -17,12 +17,13 @@
 
 namespace {
 
-std::function<void()> g_bringToFront;
-bool g_runWithoutWindow = false;
-
-void stepGauge(IProgressView *form) {
-    if (Config.ShowProgress && form)
+void stepGauge(const RunOptions &options, IProgressView *form) {
+    if (options.showProgress && form)
         form->setGaugeProgress(form->gaugeProgress() + 1);
+}
+
+IProgressView *existingWindow(const RunOptions &options) {
+    return options.progress.existing ? options.progress.existing() : nullptr;
 }
 
 // A log that cannot be written stops the run; the user must hear of it, or a
@@ -40,9 +41,16 @@ bool logBroken(RunOutcome &outcome) {
 
 } // namespace
 
-void SetRunWithoutWindow(bool on) { g_runWithoutWindow = on; }
+ProgressSource InstalledProgressWindow() {
+    return ProgressSource{ProgressForm, CreateProgressForm};
+}
 
-void SetBringToFrontHandler(std::function<void()> handler) { g_bringToFront = std::move(handler); }
+RunOptions OptionsFromSettings() {
+    RunOptions options;
+    options.showProgress = Config.ShowProgress;
+    options.showMess = Config.ShowMess;
+    return options;
+}
 
 QString RunLogName(const QString &batchPath, const QDateTime &when) {
     QString name = QStringLiteral("unknown");
@@ -73,11 +81,11 @@ QString CompletedText(qint64 elapsedMs) {
     return QStringLiteral("Batch completed in %1 hours %2 minutes %3 seconds.").arg(h).arg(m).arg(s);
 }
 
-void StartRunLog(const TBatch &batch) {
-    RunLogFile = LogDir + RunLogName(batch.fileName(), CurrentDateTime());
+void StartRunLog(const QString &batchPath) {
+    RunLogFile = LogDir + RunLogName(batchPath, CurrentDateTime());
     RunLogError.clear();
     QString error;
-    if (!log_Create(QStringLiteral("Tarnwick log for file ") + batch.fileName(), &error)) {
+    if (!log_Create(QStringLiteral("Tarnwick log for file ") + batchPath, &error)) {
         RunLogError = error;
         RunLogErrorFile = RunLogFile;
         return;
@@ -92,32 +100,114 @@ void StopRunLog() {
 
 RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
                    const QVector<int> &selection) {
+    RunOptions options = OptionsFromSettings();
+    options.selectedOnly = selectedOnly;
+    options.selection = selection;
+    return Execute(batch, batchPath, options);
+}
+
+namespace {
+
+// The jobs a run walks: the editor's batch, or a batch file read for this run alone.
+class JobSource {
+public:
+    virtual ~JobSource() = default;
+    virtual QString fileName() const = 0;
+    virtual int count() const = 0;
+    virtual TBatchJob job(int row) const = 0;
+    virtual int runnable(bool selectedOnly, const QVector<int> &selection) const = 0;
+};
+
+class EditorJobs : public JobSource {
+public:
+    explicit EditorJobs(const TBatch &batch) : m_batch(batch) {}
+    QString fileName() const override { return m_batch.fileName(); }
+    int count() const override { return m_batch.count(); }
+    TBatchJob job(int row) const override { return m_batch.job(row); }
+    int runnable(bool selectedOnly, const QVector<int> &selection) const override {
+        return m_batch.ItemsCheckedCount(selectedOnly, selection);
+    }
+
+private:
+    const TBatch &m_batch;
+};
+
+class FileJobs : public JobSource {
+public:
+    explicit FileJobs(const TBatchFileJobs &file) : m_file(file) {}
+    QString fileName() const override { return m_file.fileName(); }
+    int count() const override { return m_file.count(); }
+    TBatchJob job(int row) const override { return m_file.job(row); }
+    int runnable(bool selectedOnly, const QVector<int> &selection) const override {
+        if (!selectedOnly)
+            return m_file.enabledCount();
+        int n = 0;
+        for (int row = 0; row < count(); ++row)
+            n += selection.contains(row) && job(row).Enabled ? 1 : 0;
+        return n;
+    }
+
+private:
+    const TBatchFileJobs &m_file;
+};
+
+RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &options);
+
+RunOutcome notLoaded() {
     RunOutcome outcome;
+    outcome.loaded = false;
+    outcome.allSucceeded = false;
+    return outcome;
+}
+
+} // namespace
+
+RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options) {
     TraceStep(QStringLiteral("Execute"));
     RunLogError.clear();
     if (!batchPath.isEmpty()) {
         batch.setFileName(batchPath);
         LoadBatchFile(batch);
-        if (batch.fileName().isEmpty()) {
-            outcome.loaded = false;
-            outcome.allSucceeded = false;
-            return outcome;
-        }
+        if (batch.fileName().isEmpty())
+            return notLoaded();
     }
+    return runJobs(EditorJobs(batch), !batchPath.isEmpty(), options);
+}
+
+RunOutcome ExecuteFile(const QString &batchPath, const RunOptions &options) {
+    TraceStep(QStringLiteral("Execute"));
+    RunLogError.clear();
+    TBatchFileJobs file;
+    if (file.load(batchPath) != 0)
+        return notLoaded();
+    return runJobs(FileJobs(file), true, options);
+}
+
+namespace {
+
+RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &options) {
+    const bool selectedOnly = options.selectedOnly;
+    const QVector<int> &selection = options.selection;
+    RunOutcome outcome;
     TraceStep(QStringLiteral("Batchfile: ") + batch.fileName());
     outcome.batchPath = batch.fileName();
     int count = batch.count();
     BatchCancelled = false;
 
-    IProgressView *form = g_runWithoutWindow ? nullptr : ProgressForm();
-    if (Config.ShowProgress && !g_runWithoutWindow) {
-        if (!form) {
-            form = CreateProgressForm();
-            if (form)
+    IProgressView *form = existingWindow(options);
+    // Status lines of this run reach the window's memo only when its messages are on.
+    const StatusMemoScope memo(options.showMess ? options.progress.existing : nullptr);
+    if (options.showProgress) {
+        if (!form && options.progress.create) {
+            form = options.progress.create();
+            if (form) {
+                form->setMessagesShown(options.showMess);
                 form->showWindow();
-        } else if (form->isShown()) {
+            }
+        } else if (form && form->isShown()) {
             form->bringToFront();
-        } else {
+        } else if (form) {
+            form->setMessagesShown(options.showMess);
             form->showWindow();
         }
         if (form) {
@@ -128,7 +218,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         }
     }
 
-    const int runnable = batch.ItemsCheckedCount(selectedOnly, selection);
+    const int runnable = batch.runnable(selectedOnly, selection);
     if (runnable == 0) {
         ShowStatus(QStringLiteral(
             "No jobs enabled for execution. Jobs must be checked in the Tarnwick interface to run."));
@@ -142,7 +232,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
         return outcome;
     };
     if (!selectedOnly) {
-        StartRunLog(batch);
+        StartRunLog(batch.fileName());
         if (logBroken(outcome))
             return stopped();
         outcome.logPath = RunLogFile;
@@ -159,7 +249,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             break; // rows removed while the run went on
         const TBatchJob job = batch.job(row);
         if (!job.Enabled || (selectedOnly && !selection.contains(row))) {
-            stepGauge(form);
+            stepGauge(options, form);
             continue;
         }
         const int delay = JobDelayMs(job);
@@ -186,7 +276,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             return stopped();
         if (BatchCancelled)
             break;
-        stepGauge(form);
+        stepGauge(options, form);
     }
     const bool cancelled = BatchCancelled;
     outcome.cancelled = cancelled;
@@ -196,11 +286,11 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             return stopped();
     }
 
-    form = g_runWithoutWindow ? nullptr : ProgressForm();
+    form = existingWindow(options);
     if (form)
         form->raiseTopmost();
-    if (batchPath.isEmpty() && g_bringToFront)
-        g_bringToFront();
+    if (!fromFile && options.bringToFront)
+        options.bringToFront();
     if (form)
         form->setButtonCaption(QStringLiteral("Close"));
     ++Config.Count;
@@ -220,7 +310,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     if (!selectedOnly)
         StopRunLog();
 
-    if (form && ((!batchPath.isEmpty() && outcome.allSucceeded && Config.ShowProgress) || !Config.ShowMess)) {
+    if (form && ((fromFile && outcome.allSucceeded && options.showProgress) || !options.showMess)) {
         form->hideWindow();
         WaitWithMessages(300);
         form->closeWindow();
@@ -230,29 +320,33 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     return outcome;
 }
 
+} // namespace
+
 namespace {
-RunOutcome forcedRun(TBatch &batch, bool selectedOnly, const QVector<int> &selection) {
-    const bool showProgress = Config.ShowProgress;
-    const bool showMess = Config.ShowMess;
-    Config.ShowProgress = true;
-    Config.ShowMess = true;
-    const RunOutcome outcome = Execute(batch, QString(), selectedOnly, selection);
-    Config.ShowProgress = showProgress;
-    Config.ShowMess = showMess;
-    return outcome;
+// The editor's runs always show the window and its messages; the settings stay as they are.
+RunOutcome editorRun(TBatch &batch, bool selectedOnly, const QVector<int> &selection,
+                     std::function<void()> bringToFront) {
+    RunOptions options;
+    options.selectedOnly = selectedOnly;
+    options.selection = selection;
+    options.showProgress = true;
+    options.showMess = true;
+    options.bringToFront = std::move(bringToFront);
+    return Execute(batch, QString(), options);
 }
 } // namespace
 
-RunOutcome file_executeClick(TBatch &batch) {
+RunOutcome file_executeClick(TBatch &batch, std::function<void()> bringToFront) {
     TraceStep(QStringLiteral("file_executeClick"));
-    const RunOutcome outcome = forcedRun(batch, false, {});
+    const RunOutcome outcome = editorRun(batch, false, {}, std::move(bringToFront));
     TraceStep(QStringLiteral("+file_executeClick"));
     return outcome;
 }
 
-RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection) {
+RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
+                               std::function<void()> bringToFront) {
     TraceStep(QStringLiteral("edit_startClick"));
-    const RunOutcome outcome = forcedRun(batch, true, selection);
+    const RunOutcome outcome = editorRun(batch, true, selection, std::move(bringToFront));
     TraceStep(QStringLiteral("+edit_startClick"));
     return outcome;
 }

@@ -1,6 +1,5 @@
 #include "model/Globals.h"
 
-QString DocumentsDir;
 QString DataDir;
 QString LogDir;
 QString DesktopDir;
@@ -11,25 +10,19 @@ QString VelloranDataDir;
 QString VelloranExePath;
 QString VelloranVersion;
 
-QString StartupBatchFile;
 QStringList CommandLineArgs;
 
-bool ExecuteMode = false;
-bool EditMode = false;
 bool StartingUp = true;
-bool QuitAfterRun = false;
 bool AppClosing = false;
 bool CloseQueryBusy = false;
 bool BatchCancelled = false;
 
 uint32_t SplashShownAt = 0;
 
-QStringList *WorkList = nullptr;
-QStringList *InstancePaths = nullptr;
-QStringList *InstanceColors = nullptr;
+QStringList InstancePaths;
+QStringList InstanceColors;
 
 void ResetGlobals() {
-    DocumentsDir.clear();
     DataDir.clear();
     LogDir.clear();
     DesktopDir.clear();
@@ -38,14 +31,12 @@ void ResetGlobals() {
     VelloranDataDir.clear();
     VelloranExePath.clear();
     VelloranVersion.clear();
-    StartupBatchFile.clear();
     CommandLineArgs.clear();
-    ExecuteMode = false;
-    EditMode = false;
     StartingUp = true;
-    QuitAfterRun = false;
     AppClosing = false;
     CloseQueryBusy = false;
     BatchCancelled = false;
     SplashShownAt = 0;
+    InstancePaths.clear();
+    InstanceColors.clear();
 }

@@ -113,9 +113,9 @@ void TInstanceList::DropSelectedOn(int target) {
     clearSelection();
     setUpdatesEnabled(false);
     for (QTableWidgetItem *it : moving) {
-        const TInstanceForm::Row data = form->rowAt(it->row());
+        const TInstanceForm::Row moved = form->rowAt(it->row());
         const int at = targetItem->row() + 1;
-        form->addRow(at, data);
+        form->addRow(at, moved);
         QTableWidgetItem *copy = item(at, 0);
         removeRow(it->row());
         selectionModel()->select(indexFromItem(copy),
@@ -321,13 +321,13 @@ void TInstanceForm::FillInstanceRows() {
     ClearEditors();
     m_filling = true;
     l2->setRowCount(0);
-    const int n = InstancePaths ? int(InstancePaths->size()) : 0;
+    const int n = int(InstancePaths.size());
     for (int i = 0; i < n; ++i) {
         Row r;
-        r.name = InstanceLineName(InstancePaths->at(i));
-        r.path = InstanceLineValue(InstancePaths->at(i));
+        r.name = InstanceLineName(InstancePaths.at(i));
+        r.path = InstanceLineValue(InstancePaths.at(i));
         const QString colorText =
-            InstanceColors && i < InstanceColors->size() ? InstanceLineValue(InstanceColors->at(i)) : DefaultInstanceColor;
+            i < InstanceColors.size() ? InstanceLineValue(InstanceColors.at(i)) : DefaultInstanceColor;
         QString error;
         if (!StringToColor(colorText, &r.color, &error)) {
             m_filling = false;
@@ -354,19 +354,19 @@ bool TInstanceForm::StoreInstanceRows() {
             return false;
         }
     }
-    InstancePaths->clear();
-    InstanceColors->clear();
+    InstancePaths.clear();
+    InstanceColors.clear();
     for (int i = 0; i < l2->rowCount(); ++i) {
         // The batch file reader takes "Normal" as naming no instance.
         if (l2->item(i, 0)->text() == QLatin1String("Normal"))
             l2->item(i, 0)->setText(QStringLiteral("normal"));
         const Row r = rowAt(i);
-        InstancePaths->append(r.name + QLatin1Char('=') + r.path);
-        InstanceColors->append(r.name + QLatin1Char('=') + ColorToString(r.color));
+        InstancePaths.append(r.name + QLatin1Char('=') + r.path);
+        InstanceColors.append(r.name + QLatin1Char('=') + ColorToString(r.color));
     }
-    if (InstancePaths->isEmpty()) {
-        InstancePaths->append(DefaultInstanceName + QLatin1Char('=') + DefaultInstancePath);
-        InstanceColors->append(DefaultInstanceName + QLatin1Char('=') + DefaultInstanceColor);
+    if (InstancePaths.isEmpty()) {
+        InstancePaths.append(DefaultInstanceName + QLatin1Char('=') + DefaultInstancePath);
+        InstanceColors.append(DefaultInstanceName + QLatin1Char('=') + DefaultInstanceColor);
     }
     return true;
 }
@@ -512,9 +512,9 @@ void TInstanceForm::moveRows(bool up) {
     l2->clearSelection();
     l2->setUpdatesEnabled(false);
     for (QTableWidgetItem *it : moving) {
-        const Row data = rowAt(it->row());
+        const Row moved = rowAt(it->row());
         const int at = up ? neighbour->row() : neighbour->row() + 1;
-        addRow(at, data);
+        addRow(at, moved);
         QTableWidgetItem *copy = l2->item(at, 0);
         l2->removeRow(it->row());
         l2->selectionModel()->select(l2->model()->index(copy->row(), 0),

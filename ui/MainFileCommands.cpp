@@ -20,11 +20,11 @@ void TTarnwickF::file_savedesktopClick() { m_fileCommands->file_savedesktopClick
 void TTarnwickF::f1FileHistorySelect(const QString &path) { m_fileCommands->f1FileHistorySelect(path); }
 
 void TTarnwickF::file_executeClick() {
-    ::file_executeClick(m_batch);
+    ::file_executeClick(m_batch, [this] { BringToFront(); });
     UpdateCommandStates();
 }
 
 void TTarnwickF::edit_startitemClick() {
-    ::edit_startitemClick(m_batch, SelectedJobs());
+    ::edit_startitemClick(m_batch, SelectedJobs(), [this] { BringToFront(); });
     UpdateCommandStates();
 }

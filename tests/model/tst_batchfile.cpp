@@ -470,29 +470,73 @@ private slots:
         }
     }
 
+    // A run without the editor reads the file record by record when it needs a job: the
+    // same jobs, disabled rows, skipped blank records, cut-off last record, encodings
+    // and error boxes as the editor's reader.
+    void fileJobsMatchTheReader_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("enabled");
+        const QStringList header{"Tarnwick 3.0"};
+        QTest::newRow("mixed commands")
+            << crlf(header + record("/bin/run", "/w", "-a", "5", "X", "", "X", "High") +
+                    record("Remark", "", "note", "", "", "", "", "255") +
+                    record(";Copy /a/*", "", "/b/", "0") + record("Run Velloran", "", "s.scn", "", "", "", "", "Prod"))
+            << 3;
+        QTest::newRow("blank record skipped, cut-off record dropped")
+            << crlf(header + record("  ") + record("MakeDir /x") + QStringList{"Remark", "", "half"}) << 1;
+        QTest::newRow("no records") << crlf(header) << 0;
+        QTest::newRow("no line break at the end") << QByteArray("Tarnwick 3.0\rRemark\n\nr\n\n\n\n\n0") << 1;
+        QTest::newRow("Windows-1252") << QByteArray("Tarnwick 3.0\r\nRemark\r\n\r\ncaf\xe9\r\n\r\n\r\n\r\n\r\n0\r\n")
+                                      << 1;
+        QTest::newRow("not a batch") << QByteArray("something else\r\n") << 0;
+        QTest::newRow("empty file") << QByteArray() << 0;
+    }
+    void fileJobsMatchTheReader() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, enabled);
+        TBatch b;
+        MessageRecorder editorBoxes;
+        const int editorError = load(b, bytes);
+        const QStringList editorTexts = editorBoxes.texts();
+        MessageRecorder boxes;
+        TBatchFileJobs file;
+        QCOMPARE(file.load(path("in.twk")), editorError);
+        QCOMPARE(boxes.texts(), editorTexts);
+        QCOMPARE(file.fileName(), editorError ? QString() : path("in.twk"));
+        QCOMPARE(file.count(), editorError ? 0 : b.count());
+        QCOMPARE(file.enabledCount(), enabled);
+        for (int row = 0; row < file.count(); ++row)
+            QVERIFY2(file.job(row) == b.job(row), qPrintable(QString::number(row)));
+    }
+
+    // A run without the editor installs no hooks at all: the reader then only loads.
     void loadHooks_data() {
         QTest::addColumn<bool>("startingUp");
-        QTest::addColumn<bool>("executeMode");
+        QTest::addColumn<bool>("editor");
         QTest::addColumn<QString>("calls");
-        QTest::newRow("editor") << false << false << "display,schedule,selection,refresh";
-        QTest::newRow("starting up") << true << false << "schedule,selection,refresh";
-        QTest::newRow("execute mode") << true << true << "schedule";
+        QTest::newRow("editor") << false << true << "display,schedule,selection,refresh";
+        QTest::newRow("starting up") << true << true << "schedule,selection,refresh";
+        QTest::newRow("no editor") << true << false << "";
     }
     void loadHooks() {
         QFETCH(bool, startingUp);
-        QFETCH(bool, executeMode);
+        QFETCH(bool, editor);
         QFETCH(QString, calls);
         StartingUp = startingUp;
-        ExecuteMode = executeMode;
         QStringList seen;
         BatchFileHooks &h = batchFileHooks();
-        h.clearDisplay = [&] { seen << "display"; };
-        h.clearScheduleState = [&] { seen << "schedule"; };
-        h.clearSelection = [&] { seen << "selection"; };
-        h.refreshScheduleState = [&] { seen << "refresh"; };
+        h = BatchFileHooks();
+        if (editor) {
+            h.clearDisplay = [&] { seen << "display"; };
+            h.clearScheduleState = [&] { seen << "schedule"; };
+            h.clearSelection = [&] { seen << "selection"; };
+            h.refreshScheduleState = [&] { seen << "refresh"; };
+        }
         TBatch b;
         QCOMPARE(load(b, crlf(QStringList{"Tarnwick 3.0"} + record("/bin/x"))), 0);
+        h = BatchFileHooks();
         QCOMPARE(seen.join(','), calls);
+        QCOMPARE(b.count(), 1);
     }
 };
 

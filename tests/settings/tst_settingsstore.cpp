@@ -21,7 +21,8 @@ QDateTime fixedNow() {
 class TestSettingsStore : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/store-XXXXXX"};
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
     int m_case = 0;
 
     QString iniPath() const { return SettingsDir + "Tarnwick.ini"; }
@@ -46,8 +47,6 @@ private slots:
         Config.Left = 1;
         m_paths.clear();
         m_colors.clear();
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
         SetDateTimeSource(fixedNow);
         SetFormStateProvider(nullptr);
         qputenv("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-registry").toUtf8());
@@ -57,7 +56,8 @@ private slots:
     }
     void cleanup() {
         Reg_Close();
-        InstancePaths = InstanceColors = nullptr;
+        InstancePaths.clear();
+        InstanceColors.clear();
         SetDateTimeSource(nullptr);
         SetFormStateProvider(nullptr);
     }
@@ -271,11 +271,14 @@ private slots:
         QCOMPARE(Config.DefaultWorkingDir, VelloranDataDir);
     }
 
-    void neverWrittenInExecuteMode() {
+    // A run without the editor never saves (the program tests show it); a save after
+    // the store was closed writes nothing either.
+    void neverWrittenWhenClosed() {
         Reg_LoadConfig();
-        ExecuteMode = true;
+        Reg_Close();
         Reg_SaveConfig();
         QVERIFY(!QFile::exists(iniPath()));
+        Reg_init();
     }
 
     void otherInstancesKeysSurviveASave() {

@@ -183,6 +183,12 @@ private slots:
         Config.ShowMess = !showMess;
         f.showWindow();
         QCOMPARE(f.frameGeometry().height(), showMess ? 72 : 410);
+        // A run that says otherwise wins over the setting (the editor's runs show
+        // the messages whatever it holds).
+        f.hideWindow();
+        f.setMessagesShown(showMess);
+        f.showWindow();
+        QCOMPARE(f.frameGeometry().height(), height);
     }
 
     void placement_data() {
@@ -257,8 +263,8 @@ private slots:
         auto *form = dynamic_cast<TProgressForm *>(ProgressForm());
         QVERIFY(form && form->isShown());
         const QStringList lines = form->memoLines();
-        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-                                      return a.size() < b.size();
+        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &left, const QString &right) {
+                                      return left.size() < right.size();
                                   })->size();
         form->hideWindow();
         data_FreeMem();
