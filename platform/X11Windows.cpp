@@ -119,7 +119,20 @@ public:
         free(r);
         return has;
     }
-    bool windowManagerRuns() const { return !windowList(NetSupportingWmCheck).isEmpty(); }
+    // The root names a window of the window manager's, and that window names itself. A
+    // manager that was killed leaves the root's property behind, naming a window that is
+    // gone or, later, one of another program's.
+    bool windowManagerRuns() const {
+        const QVector<uint32_t> named = windowList(NetSupportingWmCheck);
+        if (named.isEmpty() || named[0] == XCB_WINDOW_NONE)
+            return false;
+        xcb_generic_error_t *error = nullptr;
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c_, property(named[0], NetSupportingWmCheck, XCB_ATOM_WINDOW, 1), &error);
+        free(error); // BadWindow: no such window
+        const QVector<uint32_t> self = values(r);
+        return !self.isEmpty() && self[0] == named[0];
+    }
     void sendToRoot(xcb_window_t w, xcb_atom_t type, const uint32_t (&data)[5]) const {
         xcb_client_message_event_t ev;
         std::memset(&ev, 0, sizeof ev);

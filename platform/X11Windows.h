@@ -21,7 +21,9 @@ struct X11WindowInfo {
 // True when an X display can be opened.
 bool X11DisplayAvailable();
 
-// True when a window manager announces itself on the display (_NET_SUPPORTING_WM_CHECK).
+// True when a window manager announces itself on the display: the root's
+// _NET_SUPPORTING_WM_CHECK names a window that exists and carries the same property
+// naming itself.
 bool X11WindowManagerRuns();
 
 // A snapshot of the top-level windows, top of the stacking order first: the window
@@ -39,4 +41,4 @@ bool X11CloseWindow(quint32 window);
 // maximised state (EWMH), else the minimised state (ICCCM WM_CHANGE_STATE). Returns at
 // once: the watch runs in the event loop. Does nothing without a display, without a window
 // manager, or when neither state is asked for.
-void X11ApplyWindowStateLater(quint32 pid, bool maximised, bool minimised, int timeoutMs = 5000);
+void X11ApplyWindowStateLater(quint32 pid, bool maximised, bool minimised, int timeoutMs = 60000);

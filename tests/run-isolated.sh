@@ -16,6 +16,10 @@ XDG_DESKTOP_DIR="\$HOME/Desktop"
 DIRS
 unset ALLUSERSPROFILE
 # No test talks to the desktop's own session bus; those that need a bus start one.
-unset DBUS_SESSION_BUS_ADDRESS
+# The address names a socket that is not there: with the variable unset, the bus
+# library would start a session bus for the X display (dbus-launch), and the
+# toolkit's accessibility bridge an accessibility bus on it, both outliving the
+# test and found by the next one on that display.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus"; export DBUS_SESSION_BUS_ADDRESS
 TW_TEST_TMP="$top"; export TW_TEST_TMP
 "$@"

@@ -2,7 +2,7 @@
 #include "common/TestSupport.h"
 #include "common/WindowManager.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,12 +12,12 @@
 class TestEditorKeys : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/editor-keys-XXXXXX"};
-    QProcess m_openbox;
+    TestDesktop m_desktop;
 
     static bool xdotool(const QStringList &args, QString *out = nullptr) {
         QProcess p;
         p.start("xdotool", args);
-        if (!p.waitForFinished(10000)) {
+        if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished(3000);
             return false;
@@ -26,29 +26,43 @@ class TestEditorKeys : public QObject {
             *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         return p.exitCode() == 0;
     }
-    // The first visible window of the process whose title matches, 0 when none shows
-    // within the time.
-    static quint32 waitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QString ids;
-            if (xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title}, &ids) &&
-                !ids.isEmpty())
-                return ids.split('\n').first().toUInt();
-            QTest::qWait(100);
-        } while (t.elapsed() < timeoutMs);
+    // The first visible window of the process whose title matches, 0 when there is none.
+    static quint32 visibleWindow(qint64 pid, const QString &title) {
+        QString ids;
+        if (xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title}, &ids) &&
+            !ids.isEmpty())
+            return ids.split('\n').first().toUInt();
         return 0;
+    }
+    // The window once it shows, 0 when it does not within a limit that only a broken
+    // program reaches.
+    static quint32 waitForWindow(qint64 pid, const QString &title) {
+        quint32 window = 0;
+        QDeadlineTimer limit(60000);
+        while (!(window = visibleWindow(pid, title)) && !limit.hasExpired())
+            QTest::qWait(50);
+        return window;
+    }
+    // True once no window of the process with that title is visible.
+    static bool waitForNoWindow(qint64 pid, const QString &title) {
+        QDeadlineTimer limit(60000);
+        while (visibleWindow(pid, title) && !limit.hasExpired())
+            QTest::qWait(50);
+        return !visibleWindow(pid, title);
+    }
+    // Gives the window the input focus through the window manager, and waits until it has it.
+    static bool activate(quint32 window) {
+        return xdotool({"windowactivate", "--sync", QString::number(window)});
     }
     static bool keys(const QStringList &keys) {
         return xdotool(QStringList{"key", "--clearmodifiers", "--delay", "120"} + keys);
     }
 
 private slots:
-    void cleanupTestCase() { StopWindowManager(m_openbox); }
+    void cleanupTestCase() { m_desktop.stop(); }
 
     void buildSaveAndClose() {
-        const QString why = StartWindowManager(m_openbox);
+        const QString why = m_desktop.start();
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
@@ -71,38 +85,38 @@ private slots:
         const qint64 pid = app.processId();
         const quint32 main = waitForWindow(pid, "^Velloran Tarnwick");
         QVERIFY2(main, "the editor window did not appear");
-        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(main)}));
+        QVERIFY(activate(main));
 
         QVERIFY(keys({"ctrl+j", "ctrl+r"}));
         QVERIFY(xdotool({"type", "--delay", "40", "Accounts first"}));
         QVERIFY(keys({"ctrl+s"}));
         const quint32 dialog = waitForWindow(pid, "^Save Batch as$");
         QVERIFY2(dialog, "no save dialog");
-        QTest::qWait(500); // the window manager gives it the focus
+        QVERIFY(activate(dialog));
         const QString file = m_dir.filePath("built");
         QVERIFY(xdotool({"type", "--delay", "20", file}));
         QVERIFY(keys({"Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file + ".twk"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file + ".twk"), 60000);
 
         // A change, then closing: Esc keeps the window and the change.
-        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(main)}));
+        QVERIFY(waitForNoWindow(pid, "^Save Batch as$"));
+        QVERIFY(activate(main));
         QVERIFY(keys({"ctrl+j"}));
         QVERIFY(X11CloseWindow(main));
         quint32 question = waitForWindow(pid, "^Tarnwick confirmation dialog$");
         QVERIFY2(question, "no question before closing");
-        QTest::qWait(500);
+        QVERIFY(activate(question));
         QVERIFY(keys({"Escape"}));
-        QTest::qWait(1000);
+        QVERIFY2(waitForNoWindow(pid, "^Tarnwick confirmation dialog$"), "Esc left the question open");
         QCOMPARE(app.state(), QProcess::Running);
-        QVERIFY(!waitForWindow(pid, "^Tarnwick confirmation dialog$", 500));
 
         // Enter answers Yes: saved, then closed.
         QVERIFY(X11CloseWindow(main));
         question = waitForWindow(pid, "^Tarnwick confirmation dialog$");
         QVERIFY2(question, "no question the second time");
-        QTest::qWait(500);
+        QVERIFY(activate(question));
         QVERIFY(keys({"Return"}));
-        QVERIFY(app.waitForFinished(15000));
+        QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitCode(), 0);
 
         QFile saved(file + ".twk");

@@ -3,7 +3,7 @@
 #include "common/WindowManager.h"
 #include "platform/X11Windows.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,21 +12,21 @@
 class TestEditorWindow : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/editor-window-XXXXXX"};
-    QProcess m_openbox;
+    TestDesktop m_desktop;
 
     static QString property(quint32 window, const char *name) {
         QProcess xprop;
         xprop.start("xprop", {"-id", QString::number(window), name});
-        if (!xprop.waitForFinished(5000))
+        if (!xprop.waitForFinished(60000))
             return QString();
         return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     }
 
 private slots:
-    void cleanupTestCase() { StopWindowManager(m_openbox); }
+    void cleanupTestCase() { m_desktop.stop(); }
 
     void titleOfTheEditedBatch() {
-        const QString why = StartWindowManager(m_openbox);
+        const QString why = m_desktop.start();
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         if (QStandardPaths::findExecutable("xprop").isEmpty())
@@ -45,9 +45,8 @@ private slots:
         app.start(TarnwickBinary(), {"-edit", "examples/demo.twk"});
         QVERIFY(app.waitForStarted(10000));
         quint32 window = 0;
-        QElapsedTimer t;
-        t.start();
-        while (!window && t.elapsed() < 20000) {
+        const QDeadlineTimer limit(60000); // reached only when the window never shows
+        while (!window && !limit.hasExpired()) {
             QVector<X11WindowInfo> windows;
             QString error;
             if (X11TopLevelWindows(&windows, &error))
@@ -55,12 +54,12 @@ private slots:
                     if (w.pid == quint32(app.processId()) && w.visible && !w.toolWindow)
                         window = w.window;
             if (!window)
-                QTest::qWait(100);
+                QTest::qWait(50);
         }
         const QString title = window ? property(window, "_NET_WM_NAME") : QString();
         if (window)
             X11CloseWindow(window); // an unchanged batch closes without a question
-        const bool ended = app.waitForFinished(15000);
+        const bool ended = app.waitForFinished(60000);
         if (!ended) {
             app.kill();
             app.waitForFinished(3000);

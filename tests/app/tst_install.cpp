@@ -1,5 +1,7 @@
+#include "common/WindowManager.h"
 #include "common/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -203,11 +205,12 @@ private slots:
         QCOMPARE(runTool(xdgMime, {"query", "default", "application/x-tarnwick-script"}, env).out.trimmed(),
                  QString("tarnwick.desktop"));
 
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (xvfb.isEmpty() || openbox.isEmpty())
-            QSKIP("needs Xvfb and openbox");
-        QProcess server, wm, opener;
+        // A display of the test's own with a window manager, as a desktop has.
+        TestDesktop desktop;
+        const QString why = desktop.start();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QProcess opener;
         auto stop = [](QProcess &p) {
             if (p.state() != QProcess::NotRunning) {
                 p.terminate();
@@ -216,34 +219,26 @@ private slots:
                 p.waitForFinished();
             }
         };
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
-        const QString display = ":" + QString::fromUtf8(server.readLine()).trimmed();
-        env.insert("DISPLAY", display);
+        env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
         env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("registry"));
         write(m_dir.filePath("registry/velloran.reg"),
               read(qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/registry/velloran.reg")
                   .replace("@COMPANION_DIR@", (qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion/").toUtf8()));
-        wm.setProcessEnvironment(env);
-        wm.start(openbox, {"--sm-disable"});
         opener.setProcessEnvironment(env);
         opener.start(QStandardPaths::findExecutable("xdg-open"), {batch});
         const bool opened = opener.waitForFinished(60000);
         const QString log = QDir::homePath() + "/Documents/TarnwickData/LogFiles/";
         QStringList logs;
-        for (int i = 0; i < 300 && logs.isEmpty(); ++i) {
-            logs = QDir(log).entryList({"openedLog_*.txt"}, QDir::Files);
-            if (logs.isEmpty())
-                QTest::qWait(100);
-        }
+        const QDeadlineTimer limit(60000); // reached only when the run never starts
+        while ((logs = QDir(log).entryList({"openedLog_*.txt"}, QDir::Files)).isEmpty() &&
+               !limit.hasExpired())
+            QTest::qWait(50);
         const QString err = QString::fromUtf8(opener.readAllStandardError());
         stop(opener);
-        stop(wm);
-        stop(server);
         QVERIFY2(opened, "xdg-open did not end");
         QVERIFY2(!logs.isEmpty(), qPrintable(err));
-        QTRY_VERIFY_WITH_TIMEOUT(read(log + logs.first()).contains("Batch completed in "), 20000);
+        // The display stays until the run has ended: the run belongs to it.
+        QTRY_VERIFY_WITH_TIMEOUT(read(log + logs.first()).contains("Batch completed in "), 60000);
     }
 };
 

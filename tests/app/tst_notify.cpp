@@ -207,7 +207,9 @@ private slots:
 
     // Without a bus the run is what it was, and no slower than with one. The
     // fastest of a few runs each: a real delay (starting a bus, waiting for an
-    // answer) would be in every run, while the machine's load is not.
+    // answer: the notification's wait is a second) would be in every run, while
+    // the machine's load is not. The margin is half that wait, as a loaded machine
+    // (tests run side by side) makes single runs tens of milliseconds apart.
     void missingBusChangesNothing() {
         m_service.capabilities = {"body"};
         QProcessEnvironment noBus = m_env;
@@ -228,7 +230,7 @@ private slots:
         const qint64 fastestWith = *std::min_element(with.begin(), with.end());
         const qint64 fastestWithout = *std::min_element(without.begin(), without.end());
         qInfo("fastest run: %lld ms with a bus, %lld ms without", fastestWith, fastestWithout);
-        QVERIFY2(fastestWithout <= fastestWith + 50, "a run without a bus took longer than one with it");
+        QVERIFY2(fastestWithout <= fastestWith + 500, "a run without a bus took longer than one with it");
     }
 
     // A service that never answers holds the run up for one short wait at most.

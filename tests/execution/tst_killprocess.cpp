@@ -260,13 +260,11 @@ private slots:
         QVERIFY(pid > 0);
         if (ends) {
             bool found = false;
-            QTRY_VERIFY_WITH_TIMEOUT((GetProcessWindow(quint32(pid), &found), found), 10000);
-        } else {
-            QTest::qWait(500); // time to make a window, if it were going to
-        }
+            QTRY_VERIFY_WITH_TIMEOUT((GetProcessWindow(quint32(pid), &found), found), 60000);
+        } // else the helper reported once its start-up was over: any window would be there
         QCOMPARE(EndProcessByName(QFileInfo(program).fileName().toUpper()), ends);
         if (ends) {
-            QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 60000);
         } else {
             QVERIFY(processRuns(pid));
         }
@@ -281,7 +279,7 @@ private slots:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         bool found = false;
         quint32 window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = GetProcessWindow(quint32(pid), &found), found), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = GetProcessWindow(quint32(pid), &found), found), 60000);
         const TWindowList list;
         for (const TWindowObject &w : list.Items())
             if (w.Window == window)

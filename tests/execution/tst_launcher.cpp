@@ -1,3 +1,4 @@
+#include "common/WindowManager.h"
 #include "execution/Launcher.h"
 #include "execution/WindowUtils.h"
 #include "helpers/HelperProcesses.h"
@@ -53,7 +54,7 @@ class TestLauncher : public QObject {
     QString exitHelper;
     QString sleepHelper;
     QString outFile;
-    QProcess openbox; // started here only when the display has no window manager
+    TestDesktop x11Desktop; // for the window states: a display with a window manager
 
 private slots:
     void initTestCase() {
@@ -84,12 +85,7 @@ private slots:
         qunsetenv("TW_HELPER_EXIT");
         qunsetenv("TW_HELPER_SIGNAL");
     }
-    void cleanupTestCase() {
-        if (openbox.state() != QProcess::NotRunning) {
-            openbox.kill();
-            openbox.waitForFinished(3000);
-        }
-    }
+    void cleanupTestCase() { x11Desktop.stop(); }
 
     void waitedResult_data() {
         QTest::addColumn<QByteArray>("exitCode");
@@ -415,7 +411,7 @@ private slots:
     void windowState() {
         QFETCH(bool, maximised);
         QFETCH(bool, minimised);
-        const QString missing = startWindowManager();
+        const QString missing = x11Desktop.start();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         EnvGuard qpa("QT_QPA_PLATFORM", "xcb");
@@ -429,16 +425,14 @@ private slots:
             for (const X11WindowInfo &w : windows)
                 if (w.pid == quint32(pid) && !w.toolWindow) {
                     found = w;
-                    return maximised ? w.maximised : minimised ? w.iconic : true;
+                    // Without a state asked for: once the window manager has shown it.
+                    return maximised ? w.maximised : minimised ? w.iconic : w.visible;
                 }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(state(), 8000);
-        if (!maximised && !minimised) {
-            QTest::qWait(500);
-            QVERIFY(state());
+        QTRY_VERIFY_WITH_TIMEOUT(state(), 60000);
+        if (!maximised && !minimised)
             QVERIFY(!found.maximised && !found.iconic); // the window keeps its own state
-        }
         if (maximised)
             QVERIFY(!found.iconic);
         killOwn(pid);
@@ -464,33 +458,6 @@ private:
         QVERIFY(mimeapps.open(QIODevice::WriteOnly));
         mimeapps.write("[Default Applications]\ntext/plain=tw-fake-viewer.desktop\n"
                        "text/csv=tw-fake-console.desktop\n");
-    }
-
-    // Empty when a window manager runs or has been started; else why the test must skip.
-    QString startWindowManager() {
-        if (!qEnvironmentVariableIsSet("DISPLAY") || !X11DisplayAvailable())
-            return "needs an X display (DISPLAY is unset or cannot be opened)";
-        if (X11WindowManagerRuns())
-            return QString();
-        const QString exe = QStandardPaths::findExecutable("openbox");
-        if (exe.isEmpty())
-            return "needs a window manager: openbox is not installed";
-        // Xvfb resets when its last client leaves and turns clients away meanwhile: try again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (openbox.state() == QProcess::NotRunning) {
-                openbox.setProcessChannelMode(QProcess::ForwardedChannels);
-                openbox.start(exe, {"--sm-disable"});
-                openbox.waitForStarted(5000);
-            }
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 5000 && openbox.state() != QProcess::NotRunning) {
-                if (X11WindowManagerRuns())
-                    return QString();
-                QTest::qWait(50);
-            }
-        }
-        return "needs a window manager: openbox did not start";
     }
 };
 

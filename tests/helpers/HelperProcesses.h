@@ -43,9 +43,9 @@ inline QString copyHelper(const QString &name, const QString &folder = QString()
     return target;
 }
 
-// The lines of a helper's report (pid, folder, session, arguments), waiting up to
-// timeoutMs for it to appear.
-inline QStringList readReport(const QString &file, int timeoutMs = 10000) {
+// The lines of a helper's report (pid, folder, session, arguments), once it appears; the
+// limit is only reached when the helper never writes it.
+inline QStringList readReport(const QString &file, int timeoutMs = 60000) {
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(file) && t.elapsed() < timeoutMs)

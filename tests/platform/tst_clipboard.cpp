@@ -1,3 +1,4 @@
+#include "common/WindowManager.h"
 #include "execution/WorkObjects.h"
 #include "helpers/HelperProcesses.h"
 #include "platform/Clipboard.h"
@@ -9,8 +10,14 @@
 class TestClipboard : public QObject {
     Q_OBJECT
     QByteArray display, wayland, path;
+    // The clipboard of an X server of the test's own: the text put there, and the xclip
+    // that holds it, go with the server.
+    TestDesktop x11;
+    QString noServer;
 
 private slots:
+    void initTestCase() { noServer = x11.start(false); }
+    void cleanupTestCase() { x11.stop(); }
     void init() {
         display = qgetenv("DISPLAY");
         wayland = qgetenv("WAYLAND_DISPLAY");
@@ -76,8 +83,8 @@ private slots:
     }
     void outlivesTheSetter() {
         QFETCH(QString, text);
-        if (display.isEmpty())
-            QSKIP("needs an X display (DISPLAY is unset)");
+        if (!noServer.isEmpty())
+            QSKIP(qPrintable(noServer));
         const QString xclip = QStandardPaths::findExecutable("xclip");
         if (xclip.isEmpty())
             QSKIP("xclip is not installed");

@@ -326,10 +326,11 @@ private slots:
         saveTask(name, 1, DailyStart, 0, file);
         Service s;
         startService(s, JustBefore);
-        QTRY_VERIFY_WITH_TIMEOUT(facts(name).MostRecentRunTime().isValid(), 20000);
+        // The service logs the result once it has stored it: the line is the last step.
+        QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains("not with Tarnwick; nothing started"), 60000);
         stopService(s);
+        QVERIFY(facts(name).MostRecentRunTime().isValid());
         QCOMPARE(facts(name).LastResult(), int(TaskResultNotTarnwick));
-        QVERIFY(s.log.contains("not with Tarnwick; nothing started"));
     }
 
     // A run still going when the next is due makes that one skipped.
