@@ -8,6 +8,10 @@
 // A task file "<base>.task" holds the definition (written by the program or by
 // hand); "<base>.state" beside it holds the run state, written by the service.
 
+inline const QString TaskFileSuffix = QStringLiteral(".task");
+// The lock that keeps two writers of the task folder apart.
+QString TaskStoreLockPath(const QString &folder);
+
 struct TTaskRunState {
     QDateTime lastRun;      // invalid: never run
     int32_t lastResult = 0;
@@ -38,6 +42,8 @@ public:
     static QString FileBaseFor(const QString &name);
     // The "*.task" files of a folder in name order.
     static QStringList TaskFiles(const QString &folder);
+    // Whether a text holds a control character, which no value of a task file may.
+    static bool HasControl(const QString &s);
 };
 
 // Where the service's lock file lives: $XDG_RUNTIME_DIR, else a private folder
