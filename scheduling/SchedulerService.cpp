@@ -9,7 +9,7 @@
 #include "scheduling/NextRun.h"
 #include "scheduling/TaskScheduler.h"
 #include "scheduling/TaskStore.h"
-#include "settings/FileAssociation.h"
+#include "formats/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "platform/FileLock.h"
 #include "platform/ProcessList.h"
 #include "scheduling/NextRun.h"
-#include "settings/FileAssociation.h"
+#include "formats/DesktopEntry.h"
 #include "settings/IniFile.h"
 
 #include <QCoreApplication>
