@@ -10,6 +10,11 @@ enum class MsgIcon { None, Error, Information, Question, Warning };
 enum class MsgButtons { YesNo, YesNoCancel, OkCancel };
 enum class MsgAnswer { Yes, No, Cancel, Ok };
 
+// The caption of the program's Yes / No / Cancel confirmation ("Do you want to save
+// changes?"). A service with windows shows such a question in the program's own
+// confirmation window rather than in a plain box.
+inline const QString ConfirmationCaption = QStringLiteral("Tarnwick confirmation dialog");
+
 class IMessageBox {
 public:
     virtual ~IMessageBox() = default;

@@ -6,7 +6,6 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "scheduling/ScheduleState.h"
-#include "ui/OkFormUnit.h"
 
 #include <QFileInfo>
 
@@ -47,14 +46,14 @@ QString FolderPart(const QString &path) { return path.left(path.lastIndexOf(QLat
 bool TFileCommands::SaveQuestion() {
     if (!m_batch.modified())
         return true;
-    switch (isok(SaveChangesQuestion)) {
-    case TOkForm::AnswerCancel:
-        return false;
-    case TOkForm::AnswerYes:
+    switch (AskQuestion(ConfirmationCaption, SaveChangesQuestion, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes:
         // Going on after a save that did not happen would lose the changes.
         return file_saveClick() == SaveResult::Saved;
-    default:
+    case MsgAnswer::No:
         return true;
+    default:
+        return false;
     }
 }
 

@@ -36,7 +36,7 @@ bool isCtrlEnter(const QKeyEvent *event) {
 
 TOkForm::TOkForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(OkFormCaption);
+    setWindowTitle(ConfirmationCaption);
     setFont(dialogFont());
     setModal(true);
     setSizeGripEnabled(false);
@@ -179,7 +179,7 @@ void TOkForm::keyPressEvent(QKeyEvent *event) {
 namespace {
 
 quint8 askThroughService(const QString &question) {
-    switch (AskQuestion(OkFormCaption, question, MsgButtons::YesNoCancel)) {
+    switch (AskQuestion(ConfirmationCaption, question, MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes: return TOkForm::AnswerYes;
     case MsgAnswer::No: return TOkForm::AnswerNo;
     default: return TOkForm::AnswerCancel;
@@ -193,14 +193,9 @@ quint8 showOkForm(const QString &question) {
     return quint8(OkForm->answer);
 }
 
-} // namespace
-
-quint8 isok(const QString &question) {
-    TraceStep(QStringLiteral("isok: ") + question);
+quint8 askInWindow(const QString &question) {
     quint8 result = TOkForm::AnswerCancel;
-    if (!dynamic_cast<QtMessageBox *>(&MessageBoxService())) {
-        result = askThroughService(question);
-    } else if (OkForm) {
+    if (OkForm) {
         // Transient for the main window, also when that came after the first question.
         if (OkForm->parentWidget() != DialogParent())
             OkForm->setParent(DialogParent(), OkForm->windowFlags());
@@ -218,7 +213,26 @@ quint8 isok(const QString &question) {
             result = TOkForm::AnswerCancel;
         }
     }
+    return result;
+}
+
+} // namespace
+
+quint8 isok(const QString &question) {
+    TraceStep(QStringLiteral("isok: ") + question);
+    // With real message boxes installed, the service brings the question to this window.
+    const quint8 result = askThroughService(question);
     QCoreApplication::processEvents();
     TraceStep(QStringLiteral("+isok: ") + QString::number(result));
     return result;
+}
+
+MsgAnswer AskInOkForm(const QString &question) {
+    const quint8 result = askInWindow(question);
+    QCoreApplication::processEvents();
+    switch (result) {
+    case TOkForm::AnswerYes: return MsgAnswer::Yes;
+    case TOkForm::AnswerNo: return MsgAnswer::No;
+    default: return MsgAnswer::Cancel;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageBox.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -50,9 +52,12 @@ private:
 // The window while it exists; cleared when it is destroyed.
 extern TOkForm *OkForm;
 
-inline const QString OkFormCaption = QStringLiteral("Tarnwick confirmation dialog");
-
 // Asks the question and returns the answer code: 0 Cancel, 1 Yes, 2 No. With real
 // message boxes installed the question is this window; otherwise (no display, or a
 // test answering) it goes to the message-box service as a Yes / No / Cancel question.
 quint8 isok(const QString &question);
+
+// The question in this window, transient for the main window; Cancel when the
+// window cannot be made. The message-box service with windows asks its
+// confirmations (caption ConfirmationCaption, Yes / No / Cancel) here.
+MsgAnswer AskInOkForm(const QString &question);

@@ -1,5 +1,6 @@
 #include "ui/QtMessageBox.h"
 
+#include "ui/OkFormUnit.h"
 #include "ui/QtFileDialog.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ void QtMessageBox::show(const QString &caption, const QString &text, MsgIcon ico
 
 MsgAnswer QtMessageBox::ask(const QString &caption, const QString &text, MsgButtons buttons,
                             MsgIcon icon) {
+    if (caption == ConfirmationCaption && buttons == MsgButtons::YesNoCancel)
+        return AskInOkForm(text);
     QMessageBox::StandardButtons set;
     switch (buttons) {
     case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
