@@ -1,5 +1,6 @@
 #include "common/WindowManager.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -38,13 +39,6 @@ QByteArray read(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 } // namespace
 
 // The install rules, checked on the installed tree as a packager and a user meet it.
@@ -78,7 +72,7 @@ private slots:
         QFETCH(QString, program);
         const QString dest = m_dir.filePath(QTest::currentDataTag());
         const QString share = dest + prefix + "/share";
-        write(share + "/applications/mimeapps.list",
+        WriteTestFile(share + "/applications/mimeapps.list",
               "[Default Applications]\ntext/plain=editor.desktop\napplication/x-tarnwick-script=old.desktop\n\n"
               "[Added Associations]\nimage/png=viewer.desktop;\n");
 
@@ -168,8 +162,8 @@ private slots:
     void bashCompletionLoads() {
         const QString script = m_dir.filePath("plain prefix") + "/opt/tw/share/bash-completion/completions/tarnwick";
         const QString folder = m_dir.filePath("compl");
-        write(folder + "/nightly.twk", "");
-        write(folder + "/notes.txt", "");
+        WriteTestFile(folder + "/nightly.twk", "");
+        WriteTestFile(folder + "/notes.txt", "");
         const Ran r = runTool("/bin/bash",
                               {"-c", "source \"$0\" && complete -p tarnwick && cd \"$1\" && "
                                      "COMP_WORDS=(tarnwick -execute n) COMP_CWORD=2 && _tarnwick && "
@@ -191,7 +185,7 @@ private slots:
         QVERIFY(QFileInfo::exists(prefix + "/share/applications/mimeinfo.cache"));
 
         const QString batch = m_dir.filePath("opened.twk");
-        write(batch, "Tarnwick 3.0\r\nRemark\r\n\r\nopened\r\n0\r\n\r\n\r\n\r\n0\r\n");
+        WriteTestFile(batch, "Tarnwick 3.0\r\nRemark\r\n\r\nopened\r\n0\r\n\r\n\r\n\r\n0\r\n");
         QProcessEnvironment env = m_env;
         env.insert("XDG_DATA_DIRS", prefix + "/share:/usr/share");
         for (const char *var : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
@@ -221,7 +215,7 @@ private slots:
         };
         env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
         env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("registry"));
-        write(m_dir.filePath("registry/velloran.reg"),
+        WriteTestFile(m_dir.filePath("registry/velloran.reg"),
               read(qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/registry/velloran.reg")
                   .replace("@COMPANION_DIR@", (qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion/").toUtf8()));
         opener.setProcessEnvironment(env);

@@ -1,5 +1,6 @@
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -56,19 +57,13 @@ class TestNotify : public QObject {
     QProcessEnvironment m_env;
     QString m_failing, m_passing;
 
-    static void write(const QString &path, const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
     static QString logDir() { return QDir::homePath() + "/Documents/TarnwickData/LogFiles/"; }
     static QString newestLog(const QString &stem) {
         const QStringList logs = QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files, QDir::Time);
         return logs.isEmpty() ? QString() : logDir() + logs.first();
     }
     void setNotifyOption(const QByteArray &value) {
-        write(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
+        WriteTestFile(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
               value.isEmpty() ? QByteArray() : "[Options]\r\nNotifyOnFailure=" + value + "\r\n");
     }
 
@@ -104,7 +99,7 @@ private slots:
             QSKIP("needs dbus-daemon");
         // A private session bus that activates nothing of the machine's.
         const QString config = m_dir.filePath("session.conf");
-        write(config, QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+        WriteTestFile(config, QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
                               "<auth>EXTERNAL</auth><policy context=\"default\">"
                               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                               "<allow own=\"*\"/></policy></busconfig>")
@@ -120,10 +115,7 @@ private slots:
         QVERIFY(bus.registerObject("/org/freedesktop/Notifications", &m_service,
                                    QDBusConnection::ExportAllSlots));
 
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.remove("QT_QPA_PLATFORM");
+        m_env = HeadlessEnvironment();
         m_env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
         m_env.insert("TARNWICK_REGISTRY_DIR",
                      WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
@@ -132,9 +124,9 @@ private slots:
         const QByteArray rename = "Rename " + missing.toUtf8() + "\r\n\r\n" + missing.toUtf8() + "2\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
         const QByteArray remark = "Remark\r\n\r\nhello <&>\r\n0\r\n\r\n\r\n\r\n0\r\n";
         m_failing = m_dir.filePath("night & day.twk");
-        write(m_failing, "Tarnwick 3.0\r\n" + rename + remark + rename);
+        WriteTestFile(m_failing, "Tarnwick 3.0\r\n" + rename + remark + rename);
         m_passing = m_dir.filePath("passing.twk");
-        write(m_passing, "Tarnwick 3.0\r\n" + remark);
+        WriteTestFile(m_passing, "Tarnwick 3.0\r\n" + remark);
     }
 
     void cleanupTestCase() {

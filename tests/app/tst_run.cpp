@@ -1,5 +1,6 @@
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -9,13 +10,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QString read(const QString &path) {
     QFile f(path);
@@ -59,20 +53,11 @@ class TestRun : public QObject {
 
 private slots:
     void initTestCase() {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.remove("QT_QPA_PLATFORM");
-        m_env.insert("LANG", "C");
-        m_env.insert("LC_ALL", "C");
-        m_env.insert("TARNWICK_REGISTRY_DIR",
-                     WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71",
-                                         qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion",
-                                         false));
+        m_env = HeadlessCompanionEnvironment(m_dir.filePath("registry"));
         m_calls = m_dir.filePath("velloran-calls.txt");
         m_env.insert("VELLORAN_STANDIN_LOG", m_calls);
         // The instance the companion job names, with a blank in its name and path.
-        write(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
+        WriteTestFile(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
               "[InstancePaths]\r\nProd EU=" + m_dir.filePath("inst/Prod EU.reg").toUtf8() +
                   "\r\n[InstanceColors]\r\nProd EU=clWhite\r\n");
     }
@@ -82,9 +67,9 @@ private slots:
         const QString sb = m_dir.filePath("sand box");
         QDir().mkpath(sb + "/in");
         QDir().mkpath(sb + "/tree/ro/sub");
-        write(sb + "/tree/ro/sub/f.txt", "f");
+        WriteTestFile(sb + "/tree/ro/sub/f.txt", "f");
         QFile::setPermissions(sb + "/tree/ro", QFile::ReadOwner | QFile::ExeOwner);
-        write(sb + "/outside.txt", "keep");
+        WriteTestFile(sb + "/outside.txt", "keep");
         QFile::link(sb + "/outside.txt", sb + "/tree/link-out");
 
         // A helper under a name unique to this run, for the Kill Process job.
@@ -97,7 +82,7 @@ private slots:
         QVERIFY(sleeper.waitForStarted());
 
         const QString file = m_dir.filePath("all jobs.twk");
-        write(file, batch({
+        WriteTestFile(file, batch({
             {"Remark", "", "start %1% %TW_RUN_VAR%", "0"},
             {"MakeDir %1%/made/deep/", "", ""},
             {"/bin/sh", "%1%/in", "-c \"printf north > a.csv; printf south > b.csv; printf n > c.txt\"", "Normal", "X"},
@@ -196,11 +181,11 @@ private slots:
         const QString sb = m_dir.filePath(QString("outcomes%1").arg(++row));
         for (const char *f : {"keep.txt", "m/a.tmp", "m/b.txt", "del/Failed.tmp", "failed runs/a.txt",
                               "a/f1.txt", "a/f2.txt", "a/sub/inner.txt"})
-            write(sb + "/" + f, "data");
+            WriteTestFile(sb + "/" + f, "data");
         QVERIFY(QDir().mkpath(sb + "/x"));
         QVERIFY(QFile::link(sb + "/a", sb + "/mirror"));
         const QString file = sb + "/jobs.twk";
-        write(file, batch({{line1, "", line3}}));
+        WriteTestFile(file, batch({{line1, "", line3}}));
         const TarnwickRun r =
             RunTarnwick({"-execute", file, emptyArgument ? QString() : sb}, m_env, 60000, sb);
         QVERIFY(r.finished);
@@ -218,7 +203,7 @@ private slots:
 
     void failedJobGivesStatusOne() {
         const QString file = m_dir.filePath("failing.twk");
-        write(file, batch({{"Rename " + m_dir.filePath("no-such-file"), "", m_dir.filePath("x")},
+        WriteTestFile(file, batch({{"Rename " + m_dir.filePath("no-such-file"), "", m_dir.filePath("x")},
                            {"Remark", "", "still runs", "0"}}));
         const TarnwickRun r = RunTarnwick({file}, m_env);
         QVERIFY(r.finished);
@@ -235,7 +220,7 @@ private slots:
     // surroundings are thin (no XDG_RUNTIME_DIR, as from cron or env -i).
     void cleanRunIsSilent() {
         const QString file = m_dir.filePath("silent.twk");
-        write(file, batch({{"Remark", "", "quiet", "0"}, {"/bin/true", "", "", "Normal", "X"}}));
+        WriteTestFile(file, batch({{"Remark", "", "quiet", "0"}, {"/bin/true", "", "", "Normal", "X"}}));
         QProcessEnvironment env = m_env;
         env.remove("XDG_RUNTIME_DIR");
         const TarnwickRun r = RunTarnwick({"-execute", file}, env);
@@ -249,7 +234,7 @@ private slots:
     void unwaitedProgramReleasesOutput() {
         const QString pidFile = m_dir.filePath("unwaited.pid");
         const QString file = m_dir.filePath("unwaited.twk");
-        write(file, batch({{"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", ""},
+        WriteTestFile(file, batch({{"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", ""},
                            {"Remark", "", "after", "0"}}));
         QProcess p;
         p.setProcessEnvironment(m_env);
@@ -282,7 +267,7 @@ private slots:
         const QString stem = QString("signalled%1").arg(sig);
         const QString pidFile = m_dir.filePath(stem + ".pid");
         const QString file = m_dir.filePath(stem + ".twk");
-        write(file, batch({{"Remark", "", "before", "0"},
+        WriteTestFile(file, batch({{"Remark", "", "before", "0"},
                            {"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", "X"},
                            {"Remark", "", "never", "0"}}));
         QProcess p;
@@ -341,7 +326,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, status);
         if (!content.isEmpty())
-            write(name, content);
+            WriteTestFile(name, content);
         const TarnwickRun r = RunTarnwick(args, m_env);
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, status);
@@ -351,10 +336,10 @@ private slots:
     void unwritableLogIsReported() {
         const QString logs = logDir();
         QVERIFY(QDir(logs).removeRecursively());
-        write(logs.chopped(1), "a file where the log folder belongs");
+        WriteTestFile(logs.chopped(1), "a file where the log folder belongs");
         const QString file = m_dir.filePath("nolog.twk");
         const QString made = m_dir.filePath("must-not-exist");
-        write(file, batch({{"MakeDir " + made, "", ""}}));
+        WriteTestFile(file, batch({{"MakeDir " + made, "", ""}}));
         const TarnwickRun r = RunTarnwick({"-execute", file}, m_env);
         QFile::remove(logs.chopped(1));
         QDir().mkpath(logs);

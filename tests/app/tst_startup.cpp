@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 #include "execution/Runner.h"
 #include "model/Globals.h"
 #include "settings/VersionInfo.h"
@@ -14,24 +15,15 @@ class TestStartup : public QObject {
     QString m_batch, m_foreign, m_folder;
     QProcessEnvironment m_env;
 
-    static void write(const QString &path, const QByteArray &bytes) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
 private slots:
     void initTestCase() {
         m_batch = m_dir.filePath("good batch.twk");
-        write(m_batch, "Tarnwick 3.0\r\nRemark\r\n\r\nhello\r\n\r\n\r\n\r\n\r\n0\r\n");
+        WriteTestFile(m_batch, "Tarnwick 3.0\r\nRemark\r\n\r\nhello\r\n\r\n\r\n\r\n\r\n0\r\n");
         m_foreign = m_dir.filePath("foreign.twk");
-        write(m_foreign, "not a batch\r\n");
+        WriteTestFile(m_foreign, "not a batch\r\n");
         m_folder = m_dir.filePath("folder.twk");
         QDir().mkpath(m_folder);
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.remove("QT_QPA_PLATFORM");
+        m_env = HeadlessEnvironment();
         m_env.insert("TARNWICK_REGISTRY_DIR",
                      WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
     }
@@ -260,7 +252,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, logged);
         const QString failing = m_dir.filePath("failing.twk");
-        write(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        WriteTestFile(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
         for (QString &a : args)
             a.replace("@B", m_batch).replace("@F", m_foreign).replace("@X", failing);
         QCOMPARE(QCoreApplication::instance()->metaObject()->className(), "QCoreApplication");
@@ -287,9 +279,9 @@ private slots:
         QDir().mkpath(QFileInfo(ini).path());
         const QByteArray settings = "[Information]\r\nCount=7\r\n[Options]\r\nShowProgress=1\r\n"
                                     "NotifyOnFailure=0\r\n[Form]\r\nLeft=5\r\n";
-        write(ini, settings);
+        WriteTestFile(ini, settings);
         const QString failing = m_dir.filePath("failing-too.twk");
-        write(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        WriteTestFile(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
         for (const QString &batch : {m_batch, failing}) {
             const TarnwickRun r = RunTarnwick({"-execute", batch}, env);
             QVERIFY(r.finished);

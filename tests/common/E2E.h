@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,28 @@ inline QString WriteRegistryFolder(const QString &folder, const QString &version
                   .arg(version, loc)
                   .toUtf8());
     return folder;
+}
+
+// This environment without any display: the program reaches no window system and
+// no box waits for an answer.
+inline QProcessEnvironment HeadlessEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+// A headless run in the C locale whose registry folder (written at registryFolder)
+// names the stand-in companion of examples/companion.
+inline QProcessEnvironment HeadlessCompanionEnvironment(const QString &registryFolder) {
+    QProcessEnvironment env = HeadlessEnvironment();
+    env.insert("LANG", "C");
+    env.insert("LC_ALL", "C");
+    env.insert("TARNWICK_REGISTRY_DIR",
+               WriteRegistryFolder(registryFolder, "2.60.71",
+                                   qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion", false));
+    return env;
 }
 
 inline TarnwickRun RunTarnwick(const QStringList &args, const QProcessEnvironment &env,

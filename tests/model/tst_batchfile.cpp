@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
@@ -278,24 +279,15 @@ private slots:
                                            << "" << "" << 0;
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFTarnwick 3.0\r\n/bin/a\r\n\r\np") + body.mid(2)
                                          << "/bin/a" << "p" << 1;
-        const auto utf16 = [](const QString &text, bool little) {
-            QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF");
-            for (const QChar c : text) {
-                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-                out += little ? lo : hi;
-                out += little ? hi : lo;
-            }
-            return out;
-        };
         const QString wide = QString::fromUtf8("Tarnwick 3.0\r\n/d/caf\xC3\xA9\r\n\r\n\xE2\x82\xAC") +
                              QString::fromLatin1(body.mid(2));
-        QTest::newRow("UTF-16LE") << utf16(wide, true) << QString::fromUtf8("/d/caf\xC3\xA9")
+        QTest::newRow("UTF-16LE") << Utf16Bytes(wide, true) << QString::fromUtf8("/d/caf\xC3\xA9")
                                   << QString::fromUtf8("\xE2\x82\xAC") << 1;
-        QTest::newRow("UTF-16BE") << utf16(wide, false) << QString::fromUtf8("/d/caf\xC3\xA9")
+        QTest::newRow("UTF-16BE") << Utf16Bytes(wide, false) << QString::fromUtf8("/d/caf\xC3\xA9")
                                   << QString::fromUtf8("\xE2\x82\xAC") << 1;
         // Every ASCII character has a zero byte in UTF-16: only a NUL character ends it.
         QTest::newRow("UTF-16LE NUL character ends the text")
-            << utf16(QString("Tarnwick 3.0\r\n/bin/a\r\n\r\np") + QChar(0) +
+            << Utf16Bytes(QString("Tarnwick 3.0\r\n/bin/a\r\n\r\np") + QChar(0) +
                          QString("ignored\r\n0\r\n\r\n\r\n\r\nx\r\n"),
                      true)
             << "" << "" << 0;

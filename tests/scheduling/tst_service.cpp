@@ -4,6 +4,7 @@
 #include "TaskFixtures.h"
 #include "common/E2E.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 #include "platform/ProcessList.h"
 #include "scheduling/TaskStore.h"
 
@@ -14,13 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // A batch file of (command, working dir, parameter, priority, wait) jobs.
 QByteArray batch(const QList<QStringList> &jobs) {
@@ -155,15 +149,7 @@ class TestService : public QObject {
 
 private slots:
     void initTestCase() {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.remove("QT_QPA_PLATFORM");
-        m_env.insert("LANG", "C");
-        m_env.insert("LC_ALL", "C");
-        m_env.insert("TARNWICK_REGISTRY_DIR",
-                     WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71",
-                                         qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion", false));
+        m_env = HeadlessCompanionEnvironment(m_dir.filePath("registry"));
         const TarnwickRun r = RunTarnwick({"-register"}, m_env);
         QCOMPARE(r.exitCode, 0);
         SetServiceStarter([this](QString *) {
@@ -203,7 +189,7 @@ private slots:
         QFETCH(int, result);
         const QString stem = QString("fired %1").arg(QTest::currentDataTag()).replace(' ', '-');
         const QString file = m_dir.filePath(stem + ".twk");
-        write(file, content);
+        WriteTestFile(file, content);
         const QString name = "Tarnwick#" + stem + "#{5D8E0C1A-0000-4000-8000-00000000000" +
                              QString::number(result % 10) + "}";
         saveTask(name, 1, DailyStart, 0, file);
@@ -232,7 +218,7 @@ private slots:
     // XDG_RUNTIME_DIR) both stay up on one task folder: each due run starts once.
     void twoServicesRunEachDueTimeOnce() {
         const QString file = m_dir.filePath("twice.twk");
-        write(file, batch({{"Remark", "", "once", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "once", "0"}}));
         const QString name = "Tarnwick#twice#x";
         saveTask(name, 0, DailyStart, 1, file);
         const QString otherRuntime = m_dir.filePath("other-runtime");
@@ -282,7 +268,7 @@ private slots:
         QFETCH(QString, place);
         QFETCH(bool, targetExists);
         const QString file = m_dir.filePath("linked.twk");
-        write(file, batch({{"Remark", "", "x", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         const QString name = "Tarnwick#linked#x";
         const TScheduledTask saved = saveTask(name, 0, DailyStart, 1, file);
         const QString runtime = m_dir.filePath(QString("runtime-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
@@ -294,7 +280,7 @@ private slots:
                                                       : runtime + "/tarnwick-scheduler.lock";
         const QString target = m_dir.filePath(QString("victim-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         if (targetExists)
-            write(target, "victim\n");
+            WriteTestFile(target, "victim\n");
         QFile::remove(link);
         QVERIFY(QFile::link(target, link));
         Service s;
@@ -321,7 +307,7 @@ private slots:
 
     void defaultApplicationNotTarnwick() {
         const QString file = m_dir.filePath("notes.txt");
-        write(file, "not a batch");
+        WriteTestFile(file, "not a batch");
         const QString name = "Tarnwick#txt#x";
         saveTask(name, 1, DailyStart, 0, file);
         Service s;
@@ -336,7 +322,7 @@ private slots:
     // A run still going when the next is due makes that one skipped.
     void overlappingRunIsSkipped() {
         const QString file = m_dir.filePath("slow.twk");
-        write(file, batch({{"/bin/sleep", "", "4", "Normal", "X"}}));
+        WriteTestFile(file, batch({{"/bin/sleep", "", "4", "Normal", "X"}}));
         const QString name = "Tarnwick#slow#x";
         saveTask(name, 0, DailyStart, 1, file);
         Service s;
@@ -351,7 +337,7 @@ private slots:
     // A service killed during a run leaves a record that must not read "running" for ever.
     void killedServiceLeavesNoRunningRecord() {
         const QString file = m_dir.filePath("killed.twk");
-        write(file, batch({{"/bin/sleep", "", "2", "Normal", "X"}}));
+        WriteTestFile(file, batch({{"/bin/sleep", "", "2", "Normal", "X"}}));
         const QString name = "Tarnwick#killed#x";
         const TScheduledTask saved = saveTask(name, 1, DailyStart, 0, file);
         Service s;
@@ -372,7 +358,7 @@ private slots:
 
     void lastTaskDeletedEndsServiceAndOnlyOneRuns() {
         const QString file = m_dir.filePath("idle.twk");
-        write(file, batch({{"Remark", "", "x", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         const QString name = "Tarnwick#idle#x";
         saveTask(name, 1, DailyStart, 0, file);
         QVERIFY(QFileInfo::exists(ServiceAutostartPath()));
@@ -405,7 +391,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 15000);
         const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
         const QString file = m_dir.filePath("x.twk");
-        write(file, batch({{"Remark", "", "x", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         saveTask("Tarnwick#display#x", 1, DailyStart, 0, file);
         Service s;
         QProcessEnvironment extra;
@@ -425,14 +411,14 @@ private slots:
     // and the good task keeps firing.
     void badTaskFilesAreNamed() {
         const QString good = m_dir.filePath("good.twk");
-        write(good, batch({{"Remark", "", "good", "0"}}));
+        WriteTestFile(good, batch({{"Remark", "", "good", "0"}}));
         const QString name = "Tarnwick#good#x";
         saveTask(name, 0, DailyStart, 1, good);
         QHash<QString, QByteArray> before;
         for (const BadFile &b : badFiles()) {
             const QString path = TaskFolder() + "/" + b.file;
             if (b.kind == "text")
-                write(path, b.text);
+                WriteTestFile(path, b.text);
             else if (b.kind == "link")
                 QVERIFY(QFile::link(b.text, path));
             else if (b.kind == "fifo")
@@ -480,7 +466,7 @@ private slots:
 
     void listTasks() {
         const QString file = m_dir.filePath("listed.twk");
-        write(file, batch({{"Remark", "", "x", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         saveTask("Tarnwick#listed#x", 0, DailyStart, 90, file);
         const TarnwickRun r = RunTarnwick({"-list-tasks"}, m_env);
         QCOMPARE(r.exitCode, 0);
@@ -517,7 +503,7 @@ private slots:
     void switchesInAnyLetterCase() {
         QFETCH(QString, word);
         const QString file = m_dir.filePath("cased.twk");
-        write(file, batch({{"Remark", "", "x", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         saveTask("Tarnwick#cased#x", 1, DailyStart, 0, file);
         // Without a companion: a mode that needed one would stop.
         QProcessEnvironment env = m_env;
@@ -543,7 +529,7 @@ private slots:
     // The one run on the real clock: a task due at the next whole minute fires.
     void realClockFires() {
         const QString file = m_dir.filePath("real.twk");
-        write(file, batch({{"Remark", "", "real", "0"}}));
+        WriteTestFile(file, batch({{"Remark", "", "real", "0"}}));
         QDateTime start = QDateTime::currentDateTime().addSecs(60);
         start.setTime(QTime(start.time().hour(), start.time().minute()));
         if (QDateTime::currentDateTime().secsTo(start) < 5)

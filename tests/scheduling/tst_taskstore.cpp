@@ -1,5 +1,6 @@
 #include "TaskFixtures.h"
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 #include "platform/ProcessList.h"
 #include "scheduling/NextRun.h"
 #include "scheduling/TaskStore.h"
@@ -10,13 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 const QString Guid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 
@@ -219,7 +213,7 @@ private slots:
 
     // A file written by hand is read as it looks: one backslash stays one.
     void handWrittenBackslashes() {
-        write(m_folder + "/hand.task", "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
+        WriteTestFile(m_folder + "/hand.task", "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
                                        "Description=one\\ntwo \\\\ three\r\nProgram=/x/a.twk\r\n");
         TTaskScheduler s = scheduler();
         TScheduledTask t;
@@ -315,9 +309,9 @@ private slots:
     }
 
     void handWrittenTaskAndMissingTrigger() {
-        write(m_folder + "/my own.task", "[task]\nname=Tarnwick#by hand#x\nprogram = /home/u/b.twk\n"
+        WriteTestFile(m_folder + "/my own.task", "[task]\nname=Tarnwick#by hand#x\nprogram = /home/u/b.twk\n"
                                          "[trigger0]\ntype=Weekly\nstart=2026-03-11T08:00\ndaysofweek=$09\n");
-        write(m_folder + "/broken.task", "[Task]\nName=Tarnwick#no trigger#x\nProgram=/home/u/c.twk\n");
+        WriteTestFile(m_folder + "/broken.task", "[Task]\nName=Tarnwick#no trigger#x\nProgram=/home/u/c.twk\n");
         TTaskScheduler s = scheduler();
         TScheduledTask t;
         QVERIFY(s.FindTask("Tarnwick#by hand#x", &t));
@@ -339,7 +333,7 @@ private slots:
         TScheduledTask t;
         QVERIFY_THROWS_EXCEPTION(TTaskSchedulerError, notActive.FindTask("x", &t));
 
-        write(m_dir.filePath("a file"), "x");
+        WriteTestFile(m_dir.filePath("a file"), "x");
         TTaskScheduler blocked(m_dir.filePath("a file/tasks"));
         try {
             blocked.Activate();

@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "model/TextFile.h"
 #include "settings/IniFile.h"
@@ -139,15 +140,6 @@ private slots:
         QTest::addColumn<QString>("form");  // Form/Width as read
         QTest::addColumn<QString>("name");  // Paths/Name as read
         QTest::addColumn<QByteArray>("after");
-        const auto utf16 = [](const QString &text, bool little) {
-            QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF");
-            for (const QChar c : text) {
-                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-                out += little ? lo : hi;
-                out += little ? hi : lo;
-            }
-            return out;
-        };
         const QString plain = QString::fromUtf8("[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\n");
         const QByteArray saved = "[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n";
         QTest::newRow("NUL line") << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\n", 41)
@@ -158,12 +150,12 @@ private slots:
             << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n");
         QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + plain.toUtf8() << "800"
                                                << QString::fromUtf8("zo\xC3\xAB") << saved;
-        QTest::newRow("UTF-16LE byte order mark") << utf16(plain, true) << "800"
+        QTest::newRow("UTF-16LE byte order mark") << Utf16Bytes(plain, true) << "800"
                                                   << QString::fromUtf8("zo\xC3\xAB") << saved;
-        QTest::newRow("UTF-16BE byte order mark") << utf16(plain, false) << "800"
+        QTest::newRow("UTF-16BE byte order mark") << Utf16Bytes(plain, false) << "800"
                                                   << QString::fromUtf8("zo\xC3\xAB") << saved;
         QTest::newRow("UTF-16LE with NUL padding")
-            << utf16(plain, true) + QByteArray(4, '\0') << "800" << QString::fromUtf8("zo\xC3\xAB")
+            << Utf16Bytes(plain, true) + QByteArray(4, '\0') << "800" << QString::fromUtf8("zo\xC3\xAB")
             << saved;
         // Read from the first block, and a new key goes there too.
         QTest::newRow("repeated section")

@@ -11,13 +11,7 @@ class TestStartupSettings : public QObject {
     QString m_batch;
     int m_case = 0;
 
-    QProcessEnvironment baseEnv() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        return env;
-    }
+    QProcessEnvironment baseEnv() const { return HeadlessEnvironment(); }
     static QString settingsFile() {
         return QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini";
     }

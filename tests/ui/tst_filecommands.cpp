@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/TestFiles.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
@@ -29,11 +30,6 @@ class TestFileCommands : public QObject {
     static QByteArray contents(const QString &file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void write(const QString &file, const QByteArray &data) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
     }
     // A modified batch of two jobs, with or without a file path.
     static void fill(TBatch &batch, const QString &file) {
@@ -184,7 +180,7 @@ private slots:
         FileDialogRecorder dialogs;
         QByteArray before;
         if (!existing.isEmpty()) {
-            write(path(existing), "kept\r\n");
+            WriteTestFile(path(existing), "kept\r\n");
             before = contents(path(existing));
         }
         boxes.setNextAnswer(MsgAnswer(answer));
@@ -313,7 +309,7 @@ private slots:
         if (fileContents.isEmpty())
             savedBatch("pick.twk");
         else
-            write(path("pick.twk"), fileContents);
+            WriteTestFile(path("pick.twk"), fileContents);
         dialogs.setNextFileName(path("pick.twk"));
         TBatch batch;
         batch.setJobs({NewVelloranJob(""), NewVelloranJob(""), NewVelloranJob("")});
@@ -353,8 +349,8 @@ private slots:
         MessageRecorder boxes;
         FileDialogRecorder dialogs;
         QDir().mkpath(m_dir + "/scen");
-        write(m_dir + "/scen/a b.xml", "<x/>");
-        write(m_dir + "/tool.sh", "");
+        WriteTestFile(m_dir + "/scen/a b.xml", "<x/>");
+        WriteTestFile(m_dir + "/tool.sh", "");
         TBatch batch;
         QItemSelectionModel selection(&batch);
         TBatch clipboard;
