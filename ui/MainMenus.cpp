@@ -34,12 +34,14 @@ void TTarnwickF::buildActions() {
                            PicOpenBatch);
     file_save =
         makeAction(this, "file_save", QStringLiteral("Save Batch"), ctrl(Qt::Key_S), PicSaveBatch);
-    file_saveas = makeAction(this, "file_saveas", QStringLiteral("Save Batch as..."));
+    // Save as and Exit also answer the keys a Linux desktop's programs use for them.
+    file_saveas = makeAction(this, "file_saveas", QStringLiteral("Save Batch as..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file_savedesktop =
         makeAction(this, "file_savedesktop", QStringLiteral("Save Batch to desktop..."));
     file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"),
                               ctrl(Qt::Key_E), PicExecute);
-    file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"));
+    file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"), ctrl(Qt::Key_Q));
 
     edit_newjob =
         makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);
@@ -198,8 +200,8 @@ void TTarnwickF::buildMenus() {
     Debug1->setVisible(false);
 
     // Shortcuts of the main menu work wherever the focus is in the window.
-    addActions({file_new, file_open, file_save, file_execute, edit_newjob, edit_remark,
-                edit_startitem, settings_scheduler});
+    addActions({file_new, file_open, file_save, file_saveas, file_execute, file_exit, edit_newjob,
+                edit_remark, edit_startitem, settings_scheduler});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

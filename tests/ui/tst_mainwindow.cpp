@@ -276,6 +276,50 @@ private slots:
         QCOMPARE(fired.count(), 1);
     }
 
+    // The window's keys: the menus' own and those a Linux desktop's programs share, wherever
+    // the focus is in the window, and no key given to two commands.
+    void windowShortcuts_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Ctrl+Q") << QKeySequence("Ctrl+Q") << "file_exit";
+        QTest::newRow("Ctrl+Shift+S") << QKeySequence("Ctrl+Shift+S") << "file_saveas";
+        QTest::newRow("Ctrl+S") << QKeySequence("Ctrl+S") << "file_save";
+    }
+    void windowShortcuts() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, action);
+        TTarnwickF w;
+        hook(w, TTarnwickF::AnswerCancel);
+        w.batch()->setJobs({Job(TJobCommand::Remark)});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SelectJobs({0});
+        auto *a = w.findChild<QAction *>(action);
+        QVERIFY(a);
+        QCOMPARE(a->shortcut(), keys);
+        QMap<QKeySequence, QString> owners;
+        for (QAction *other : w.findChildren<QAction *>()) {
+            if (other->shortcut().isEmpty())
+                continue;
+            QVERIFY2(!owners.contains(other->shortcut()),
+                     qPrintable(other->objectName() + " and " + owners.value(other->shortcut())));
+            owners.insert(other->shortcut(), other->objectName());
+        }
+        // Disconnected: the spy sees the key reach the command without running it.
+        a->disconnect(&w);
+        QSignalSpy fired(a, &QAction::triggered);
+        a->setEnabled(true);
+        const QKeyCombination combo = keys[0];
+        for (QWidget *focus : {static_cast<QWidget *>(w.l1),
+                               static_cast<QWidget *>(w.edit_parameter->lineEdit())}) {
+            focus->setFocus();
+            QTest::keyClick(focus, combo.key(), combo.keyboardModifiers());
+        }
+        QCOMPARE(fired.count(), 2);
+        QVERIFY(w.isVisible());
+    }
+
     void rowCheckBoxMarksModified_data() {
         QTest::addColumn<bool>("mouse");
         QTest::newRow("mouse") << true;
