@@ -168,6 +168,14 @@ void TTarnwickF::layoutPanelColumns() {
     // right just as far as its labels need, so no label runs under its field.
     const auto right = [](QWidget *w) { return w->x() + w->width(); };
     const int gap = px(4);
+    // The three lists share one width, wide enough for the longest item of any of them
+    // ("Text to Clipboard") in the font in use.
+    int listWidth = px(117);
+    for (QComboBox *c : {combo_command, combo_prio, combo_runmode}) {
+        listWidth = qMax(listWidth, c->sizeHint().width());
+    }
+    for (QComboBox *c : {combo_command, combo_prio, combo_runmode})
+        c->resize(listWidth, c->height());
     const int c1 = qMax(
         px(63), qMax(right(label_command), qMax(right(label_prio), right(label_runmode))) + gap);
     for (QWidget *w : {static_cast<QWidget *>(combo_command), static_cast<QWidget *>(combo_prio),
