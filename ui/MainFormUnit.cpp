@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -111,7 +112,9 @@ void TTarnwickF::buildWindow() {
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(panel_top);
+    addToolBar(Qt::TopToolBarArea, panel_top);
+    // Nothing to choose by a right click beside the menus: the toolbar has its View option.
+    setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(panel_mid);
 
     panel_status = new QLabel(QStringLiteral("--- Jobs/Scenarios in Batch ---"), central);

@@ -464,7 +464,8 @@ private slots:
         QCOMPARE(w.panel_mid->height(), w.px(99));
         QCOMPARE(w.panel_status->height(), w.px(31));
         QCOMPARE(w.panel_status->text(), QString("--- Jobs/Scenarios in Batch ---"));
-        QVERIFY(w.panel_top->geometry().bottom() < w.panel_mid->geometry().top());
+        QVERIFY(w.panel_top->mapTo(&w, QPoint(0, w.panel_top->height() - 1)).y() <
+                w.panel_mid->mapTo(&w, QPoint(0, 0)).y());
         QHeaderView *header = w.l1->horizontalHeader();
         QStringList captions;
         for (int c = 0; c < TBatch::ColumnCount; ++c) {
@@ -482,7 +483,10 @@ private slots:
         w.jobClipboard()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Run)});
         w.SelectJobs({0, 1});
         QCOMPARE(w.button_delete->text(), QString("Delete Jobs"));
-        for (QToolButton *b : w.panel_top->findChildren<QToolButton *>()) {
+        for (QToolButton *b : w.panel_top->findChildren<QToolButton *>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->objectName() == "qt_toolbar_ext_button") // the toolbar's own overflow button
+                continue;
             QVERIFY(!b->icon().isNull());
             QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
         }
