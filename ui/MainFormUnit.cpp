@@ -184,6 +184,8 @@ void TTarnwickF::FormShow() {
     for (const QString &path : recent)
         mu_AddFile(path);
     ClearDisplay(true);
+    // The user starts in the list: arrows and Ctrl+End move through the jobs at once.
+    l1->setFocus(Qt::OtherFocusReason);
 }
 
 void TTarnwickF::UpdateFormCaption() {

@@ -276,6 +276,65 @@ private slots:
         QCOMPARE(fired.count(), 1);
     }
 
+    // At start the keyboard is in the job list, its mark on the first row: arrows and
+    // Ctrl+End move through the jobs at once, a screen reader announces the list, and
+    // Tab goes from the list to the panel without stopping on toolbar buttons.
+    void keyboardStartsInTheList() {
+        TTarnwickF w;
+        w.batch()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.l1);
+        QCOMPARE(w.l1->currentIndex().row(), 0);
+        QCOMPARE(w.SelectedCount(), 0);
+        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(&w);
+        while (focus && focus->focusChild())
+            focus = focus->focusChild();
+        bool inList = false;
+        for (QAccessibleInterface *ai = focus; ai && !inList; ai = ai->parent())
+            inList = ai->object() == w.l1;
+        QVERIFY(inList);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.l1)->text(QAccessible::Name),
+                 QString("Jobs/Scenarios in Batch"));
+
+        // The mark is drawn over the whole row: the first and last cells of the row show it.
+        const QImage marked = w.l1->viewport()->grab().toImage();
+        w.l1->clearFocus();
+        QVERIFY(QTest::qWaitFor([&] { return !w.l1->hasFocus(); }));
+        const QImage plain = w.l1->viewport()->grab().toImage();
+        w.l1->setFocus();
+        const int rowY = w.l1->rowViewportPosition(0);
+        const int lastX = w.l1->columnViewportPosition(TBatch::ColumnCount - 1) +
+                          w.l1->columnWidth(TBatch::ColumnCount - 1) / 2;
+        const auto differs = [&](int x) {
+            for (int y = rowY; y < rowY + w.l1->rowHeight(0); ++y)
+                if (marked.pixel(x, y) != plain.pixel(x, y))
+                    return true;
+            return false;
+        };
+        QVERIFY(differs(w.l1->columnWidth(0) / 2));
+        if (lastX < marked.width())
+            QVERIFY(differs(lastX));
+
+        QTest::keyClick(w.l1, Qt::Key_End, Qt::ControlModifier); // the mark moves, as Ctrl does
+        QCOMPARE(w.l1->currentIndex().row(), 2);
+        QTest::keyClick(w.l1, Qt::Key_Up);
+        QCOMPARE(w.SelectedJobs(), QVector<int>{1});
+
+        QList<QWidget *> stops;
+        QWidget *at = w.l1;
+        do {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(!w.panel_top->isAncestorOf(at), qPrintable(at->objectName()));
+            stops << at;
+        } while (at != w.l1 && !stops.mid(0, stops.size() - 1).contains(at));
+        QCOMPARE(at, w.l1);
+        QVERIFY(stops.size() > 1 && w.panel_mid->isAncestorOf(stops.first()));
+    }
+
     // The window's keys: the menus' own and those a Linux desktop's programs share, wherever
     // the focus is in the window, and no key given to two commands.
     void windowShortcuts_data() {
