@@ -30,10 +30,11 @@
 namespace {
 
 QFont editorFont() {
-    QString family = QStringLiteral("Tahoma");
-    if (!QFontDatabase::families().contains(family))
-        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont f(family);
+    // Tahoma where it is installed, else the desktop's font; chosen when text is first
+    // drawn, without reading the whole font list at start-up.
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"),
+                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     f.setPointSize(8);
     return f;
 }
@@ -54,6 +55,9 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TarnwickF"));
     setFont(editorFont());
     setMinimumSize(px(586), px(330));
+    // The menus are the window's top band, on every desktop; asking the session bus for
+    // a global menu bar first would cost the start a bus round trip for nothing.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     buildActions();
     buildMenus();
     buildToolbar();
