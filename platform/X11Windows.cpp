@@ -119,7 +119,18 @@ public:
         free(r);
         return has;
     }
-    bool windowManagerRuns() const { return !windowList(NetSupportingWmCheck).isEmpty(); }
+    // A window manager that ended without cleaning up (killed) leaves the id of its check
+    // window on the root: it runs only while that window still exists.
+    bool windowManagerRuns() const {
+        const QVector<uint32_t> check = windowList(NetSupportingWmCheck);
+        if (check.isEmpty())
+            return false;
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, check.first()), nullptr);
+        const bool alive = a != nullptr;
+        free(a);
+        return alive;
+    }
     void sendToRoot(xcb_window_t w, xcb_atom_t type, const uint32_t (&data)[5]) const {
         xcb_client_message_event_t ev;
         std::memset(&ev, 0, sizeof ev);
