@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QTableView;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class TBrowseEdit;
@@ -205,7 +206,7 @@ public:
             *shortcut_startitem = nullptr, *shortcut_selectall = nullptr, *shortcut_up = nullptr,
             *shortcut_down = nullptr;
     // Bands
-    QWidget *panel_top = nullptr;
+    QToolBar *panel_top = nullptr;
     QFrame *panel_mid = nullptr;
     QLabel *panel_status = nullptr;
     // Toolbar
