@@ -39,8 +39,8 @@ bool isExistingFile(const QString &path) {
 
 void resolveFolders() {
     TraceStep(QStringLiteral("Getting dirs"));
-    DocumentsDir = AddBackslash(SpecialFolderPath(FolderDocuments));
-    DataDir = DocumentsDir + QStringLiteral("TarnwickData/");
+    const QString documentsDir = AddBackslash(SpecialFolderPath(FolderDocuments));
+    DataDir = documentsDir + QStringLiteral("TarnwickData/");
     if (!QFileInfo(DataDir).isDir())
         CreateDirPath(DataDir);
     LogDir = DataDir + QStringLiteral("LogFiles/");
@@ -54,8 +54,8 @@ void resolveFolders() {
         SettingsDir = DataDir;
 }
 
-void notifyFailure(const RunOutcome &outcome) {
-    const FailureNotice notice = FailureNoticeFor(outcome, StartupBatchFile);
+void notifyFailure(const RunOutcome &outcome, const QString &batchFile) {
+    const FailureNotice notice = FailureNoticeFor(outcome, batchFile);
     if (!notice.wanted || !Config.NotifyOnFailure)
         return;
     TraceStep(QStringLiteral("Notify: ") + notice.summary);
@@ -88,11 +88,14 @@ void finishExecuteRun(const RunOutcome &outcome) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
 }
 
-int executeRoad(TTarnwickF &mainForm) {
-    TraceStep(QStringLiteral("StartupExecute: ") + StartupBatchFile);
-    mainForm.HideForExecute();
-    // Nobody sees a window on the offscreen platform, however that was chosen.
-    SetRunWithoutWindow(RunningOffscreen());
+// A run without the editor: the batch is the runner's own, and the only window it may
+// show is the progress window (nobody would see one on the offscreen platform).
+int executeRoad(const QString &batchFile, bool withWindow) {
+    TraceStep(QStringLiteral("StartupExecute: ") + batchFile);
+    TBatch batch;
+    RunOptions options = OptionsFromSettings();
+    if (!withWindow)
+        options.progress = ProgressSource{};
     // A terminated run cancels like the Cancel button, also ends the program it waits
     // for, and still writes its summary.
     CatchTerminationSignals([](int) {
@@ -100,14 +103,13 @@ int executeRoad(TTarnwickF &mainForm) {
         SetEndAwaitedOnBreak(true);
     });
     TraceStep(QStringLiteral("Executing"));
-    const RunOutcome outcome = Execute(*mainForm.batch(), StartupBatchFile, false);
+    const RunOutcome outcome = Execute(batch, batchFile, options);
     TraceStep(QStringLiteral("Executing done."));
     ReleaseTerminationSignals();
     SetEndAwaitedOnBreak(false);
-    QuitAfterRun = true;
     TraceStep(QStringLiteral("Quitting Tarnwick..."));
     finishExecuteRun(outcome);
-    notifyFailure(outcome);
+    notifyFailure(outcome, batchFile);
     // As a shell reports a program ended by a signal, so that a scheduler can tell a
     // terminated run from a failed job.
     if (const int sig = CaughtTerminationSignal())
@@ -117,14 +119,12 @@ int executeRoad(TTarnwickF &mainForm) {
     return outcome.finished && outcome.allSucceeded && !outcome.logFailed ? ExitSuccess : ExitJobFailed;
 }
 
-void editRoad(TTarnwickF &mainForm) {
-    TraceStep(QStringLiteral("StartupLoad: ") + StartupBatchFile);
+void editRoad(TTarnwickF &mainForm, const QString &batchFile) {
+    TraceStep(QStringLiteral("StartupLoad: ") + batchFile);
     TBatch *batch = mainForm.batch();
     // The title, the recent files and later saves need the path wherever the
     // editor was started from, as the desktop passes it.
-    if (!StartupBatchFile.isEmpty())
-        StartupBatchFile = QFileInfo(StartupBatchFile).absoluteFilePath();
-    batch->setFileName(StartupBatchFile);
+    batch->setFileName(batchFile.isEmpty() ? batchFile : QFileInfo(batchFile).absoluteFilePath());
     LoadBatchFile(*batch);
     if (!batch->fileName().isEmpty())
         mainForm.mu_AddFile(batch->fileName());
@@ -293,14 +293,26 @@ void ChooseQtPlatform() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int RunTarnwick(QApplication &app, const QStringList &args) {
+bool RunsWithoutWidgets(const QStringList &args) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform.startsWith("offscreen") || platform.startsWith("minimal");
+    return offscreen && ParseCommandLine(args).executeMode;
+}
+
+int RunTarnwick(QCoreApplication &app, const QStringList &args) {
     app.setApplicationName(AppTitle);
-    // No display name: Qt would append it to every window title.
-    app.setQuitOnLastWindowClosed(true);
-    // Once for the whole program: the main window and the progress window take it.
-    app.setWindowIcon(TarnwickIcon());
-    InstallMessageBoxService();
-    InstallProgressForm();
+    // Without widgets every box goes to standard error (the default service) and a
+    // run shows no window at all.
+    auto *gui = qobject_cast<QApplication *>(&app);
+    if (gui) {
+        // No display name: Qt would append it to every window title.
+        gui->setQuitOnLastWindowClosed(true);
+        // Once for the whole program: the main window and the progress window take it.
+        gui->setWindowIcon(TarnwickIcon());
+        InstallMessageBoxService();
+        InstallProgressForm();
+    }
+    const bool offscreen = !gui || RunningOffscreen();
     CommandLineArgs = args;
 
     // For installers and users: create the file type association and end.
@@ -320,9 +332,6 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
 
     TraceStep(QStringLiteral("--- look for params ---"));
     const CommandLineRequest request = ParseCommandLine(args);
-    ExecuteMode = request.executeMode;
-    EditMode = request.editMode;
-    StartupBatchFile = request.batchFile;
     if (request.batchNotFound) {
         if (request.executeMode)
             TraceStep(QStringLiteral("-execute"));
@@ -341,14 +350,22 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
         }
     }
 
-    if (!ExecuteMode && RunningOffscreen()) {
+    if (request.executeMode) {
+        const int status = executeRoad(request.batchFile, !offscreen);
+        StartingUp = false;
+        TraceStep(QStringLiteral("--- run --- "));
+        data_FreeMem();
+        return status;
+    }
+
+    if (offscreen) {
         std::fputs("Tarnwick: the editor needs a display; use -execute to run a batch without one.\n",
                    stderr);
         data_FreeMem();
         return ExitNotRun;
     }
 
-    if (!ExecuteMode && Config.ShowSplash) {
+    if (Config.ShowSplash) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         ShowSplash(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
         WaitWithMessages(300);
@@ -363,28 +380,18 @@ int RunTarnwick(QApplication &app, const QStringList &args) {
     mainForm.closeHooks.closeStore = [] { Reg_Close(); };
     SetFormStateProvider([&mainForm] { return formStateOf(mainForm); });
 
-    int status = ExitSuccess;
-    if (ExecuteMode) {
-        status = executeRoad(mainForm);
-    } else {
-        if (EditMode)
-            editRoad(mainForm);
-        if (Config.FirstRun)
-            mainForm.CenterMainForm(mainForm.WorkArea());
-        else
-            mainForm.SetFormBounds(mainForm.WorkArea());
-        mainForm.show();
-        // Any box shown before this point has already taken the splash away.
-        CloseSplash();
-    }
+    if (request.editMode)
+        editRoad(mainForm, request.batchFile);
+    if (Config.FirstRun)
+        mainForm.CenterMainForm(mainForm.WorkArea());
+    else
+        mainForm.SetFormBounds(mainForm.WorkArea());
+    mainForm.show();
+    // Any box shown before this point has already taken the splash away.
+    CloseSplash();
 
     StartingUp = false;
     TraceStep(QStringLiteral("--- run --- "));
-    if (QuitAfterRun) {
-        SetFormStateProvider(nullptr);
-        data_FreeMem();
-        return status;
-    }
     // The editor may already have been closed while the splash was still up;
     // waiting for input then would leave a process without any window.
     if (!AppClosing)

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class QApplication;
+class QCoreApplication;
 
 // Exit statuses of the program, for scripts and schedulers.
 enum ExitStatus {
@@ -48,7 +48,11 @@ FailureNotice FailureNoticeFor(const RunOutcome &outcome, const QString &batchFi
 // Before the application object exists: without any display, run on the offscreen
 // platform so that execute mode still works.
 void ChooseQtPlatform();
+// True when the command line asks for a run without the editor and there is no display
+// to show anything on: the program then needs no widgets and no GUI platform.
+bool RunsWithoutWidgets(const QStringList &args);
 
 // The start-up sequence and one of the two roads; returns the exit status.
-// args are the arguments after the program name.
-int RunTarnwick(QApplication &app, const QStringList &args);
+// args are the arguments after the program name. With a QCoreApplication only a run
+// without the editor is possible, and nothing is shown.
+int RunTarnwick(QCoreApplication &app, const QStringList &args);

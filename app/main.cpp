@@ -48,6 +48,12 @@ int main(int argc, char **argv) {
     }
     ChooseQtPlatform();
     g_previousHandler = qInstallMessageHandler(quietToolkit);
+    // A run nobody can see needs no widgets: it starts in a fraction of the time and
+    // memory the GUI platform and its fonts would take.
+    if (RunsWithoutWidgets(args)) {
+        QCoreApplication app(argc, argv);
+        return RunTarnwick(app, app.arguments().mid(1));
+    }
     QApplication app(argc, argv);
     return RunTarnwick(app, app.arguments().mid(1));
 }

@@ -345,10 +345,10 @@ bool io_CopyFile(const QString &source, const QString &target, bool clearList) {
     FileCopier->LogToList = clearList;
     if (clearList && WorkList)
         WorkList->clear();
-    IProgressView *form = ProgressForm();
-    FileCopier->ShowProgress = Config.ShowMess && form;
-    if (form)
-        FileCopier->Memo = form;
+    IProgressView *memo = StatusMemo();
+    FileCopier->ShowProgress = memo != nullptr;
+    if (memo)
+        FileCopier->Memo = memo;
     FileCopier->Source = source;
     FileCopier->Target = target;
     FileCopier->CopyFiles();

@@ -11,6 +11,9 @@ public:
     virtual bool isShown() const = 0;
     // Shows the window: memo cleared, button "Cancel", placed and sized from the settings.
     virtual void showWindow() = 0;
+    // Whether the next showWindow makes room for the message list; until a run says
+    // so, the ShowMess setting decides.
+    virtual void setMessagesShown(bool /*on*/) {}
     virtual void bringToFront() = 0;
     virtual void repaintNow() = 0;
     virtual void setGaugeMax(int max) = 0;

@@ -15,6 +15,9 @@ QString RunLogErrorFile;
 
 namespace {
 
+bool g_inRun = false;
+std::function<IProgressView *()> g_runMemo;
+
 bool writeLine(const QString &line, QIODevice::OpenMode mode, QString *error) {
     if (RunLogFile.isEmpty())
         return true;
@@ -40,6 +43,24 @@ bool writeLine(const QString &line, QIODevice::OpenMode mode, QString *error) {
 }
 
 } // namespace
+
+IProgressView *StatusMemo() {
+    if (g_inRun)
+        return g_runMemo ? g_runMemo() : nullptr;
+    IProgressView *form = ProgressForm();
+    return form && Config.ShowMess ? form : nullptr;
+}
+
+StatusMemoScope::StatusMemoScope(std::function<IProgressView *()> memo)
+    : m_previous(std::move(g_runMemo)), m_hadPrevious(g_inRun) {
+    g_runMemo = std::move(memo);
+    g_inRun = true;
+}
+
+StatusMemoScope::~StatusMemoScope() {
+    g_runMemo = std::move(m_previous);
+    g_inRun = m_hadPrevious;
+}
 
 QString LogTimestamp() {
     const QLocale locale = QLocale::system();
@@ -67,7 +88,6 @@ void ShowStatus(const QString &message) {
             RunLogErrorFile = RunLogFile;
         }
     }
-    IProgressView *form = ProgressForm();
-    if (form && Config.ShowMess)
+    if (IProgressView *form = StatusMemo())
         form->addMemoLine(message.isEmpty() ? QString() : stamped);
 }

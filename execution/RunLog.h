@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class IProgressView;
 
 // The execution log of the current full run, and the status messages of every run.
 
@@ -10,6 +13,25 @@ extern bool RunLogActive;  // ShowStatus appends to RunLogFile while set
 // Logging stops at the first failure; the runner ends the run when it sees it.
 extern QString RunLogError;
 extern QString RunLogErrorFile;
+
+// The progress memo that status lines and the copy engine's detail lines go to, or
+// nullptr. While a run goes on, the run's own choice (StatusMemoScope); otherwise the
+// progress window when it exists and the ShowMess setting is on.
+IProgressView *StatusMemo();
+
+// For the length of one run: its status lines go to the window `memo` answers (empty:
+// to no window). Runs do not nest; the previous choice comes back at the end.
+class StatusMemoScope {
+public:
+    explicit StatusMemoScope(std::function<IProgressView *()> memo);
+    ~StatusMemoScope();
+    StatusMemoScope(const StatusMemoScope &) = delete;
+    StatusMemoScope &operator=(const StatusMemoScope &) = delete;
+
+private:
+    std::function<IProgressView *()> m_previous;
+    bool m_hadPrevious;
+};
 
 // Reports one step of a run: trace, log (while active) and the progress memo
 // (when the window exists and ShowMess is on). A message may span several lines.

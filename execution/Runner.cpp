@@ -17,12 +17,13 @@
 
 namespace {
 
-std::function<void()> g_bringToFront;
-bool g_runWithoutWindow = false;
-
-void stepGauge(IProgressView *form) {
-    if (Config.ShowProgress && form)
+void stepGauge(const RunOptions &options, IProgressView *form) {
+    if (options.showProgress && form)
         form->setGaugeProgress(form->gaugeProgress() + 1);
+}
+
+IProgressView *existingWindow(const RunOptions &options) {
+    return options.progress.existing ? options.progress.existing() : nullptr;
 }
 
 // A log that cannot be written stops the run; the user must hear of it, or a
@@ -40,9 +41,16 @@ bool logBroken(RunOutcome &outcome) {
 
 } // namespace
 
-void SetRunWithoutWindow(bool on) { g_runWithoutWindow = on; }
+ProgressSource InstalledProgressWindow() {
+    return ProgressSource{ProgressForm, CreateProgressForm};
+}
 
-void SetBringToFrontHandler(std::function<void()> handler) { g_bringToFront = std::move(handler); }
+RunOptions OptionsFromSettings() {
+    RunOptions options;
+    options.showProgress = Config.ShowProgress;
+    options.showMess = Config.ShowMess;
+    return options;
+}
 
 QString RunLogName(const QString &batchPath, const QDateTime &when) {
     QString name = QStringLiteral("unknown");
@@ -92,6 +100,15 @@ void StopRunLog() {
 
 RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
                    const QVector<int> &selection) {
+    RunOptions options = OptionsFromSettings();
+    options.selectedOnly = selectedOnly;
+    options.selection = selection;
+    return Execute(batch, batchPath, options);
+}
+
+RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options) {
+    const bool selectedOnly = options.selectedOnly;
+    const QVector<int> &selection = options.selection;
     RunOutcome outcome;
     TraceStep(QStringLiteral("Execute"));
     RunLogError.clear();
@@ -109,15 +126,20 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     int count = batch.count();
     BatchCancelled = false;
 
-    IProgressView *form = g_runWithoutWindow ? nullptr : ProgressForm();
-    if (Config.ShowProgress && !g_runWithoutWindow) {
-        if (!form) {
-            form = CreateProgressForm();
-            if (form)
+    IProgressView *form = existingWindow(options);
+    // Status lines of this run reach the window's memo only when its messages are on.
+    const StatusMemoScope memo(options.showMess ? options.progress.existing : nullptr);
+    if (options.showProgress) {
+        if (!form && options.progress.create) {
+            form = options.progress.create();
+            if (form) {
+                form->setMessagesShown(options.showMess);
                 form->showWindow();
-        } else if (form->isShown()) {
+            }
+        } else if (form && form->isShown()) {
             form->bringToFront();
-        } else {
+        } else if (form) {
+            form->setMessagesShown(options.showMess);
             form->showWindow();
         }
         if (form) {
@@ -159,7 +181,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             break; // rows removed while the run went on
         const TBatchJob job = batch.job(row);
         if (!job.Enabled || (selectedOnly && !selection.contains(row))) {
-            stepGauge(form);
+            stepGauge(options, form);
             continue;
         }
         const int delay = JobDelayMs(job);
@@ -186,7 +208,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             return stopped();
         if (BatchCancelled)
             break;
-        stepGauge(form);
+        stepGauge(options, form);
     }
     const bool cancelled = BatchCancelled;
     outcome.cancelled = cancelled;
@@ -196,11 +218,11 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
             return stopped();
     }
 
-    form = g_runWithoutWindow ? nullptr : ProgressForm();
+    form = existingWindow(options);
     if (form)
         form->raiseTopmost();
-    if (batchPath.isEmpty() && g_bringToFront)
-        g_bringToFront();
+    if (batchPath.isEmpty() && options.bringToFront)
+        options.bringToFront();
     if (form)
         form->setButtonCaption(QStringLiteral("Close"));
     ++Config.Count;
@@ -220,7 +242,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     if (!selectedOnly)
         StopRunLog();
 
-    if (form && ((!batchPath.isEmpty() && outcome.allSucceeded && Config.ShowProgress) || !Config.ShowMess)) {
+    if (form && ((!batchPath.isEmpty() && outcome.allSucceeded && options.showProgress) || !options.showMess)) {
         form->hideWindow();
         WaitWithMessages(300);
         form->closeWindow();
@@ -231,28 +253,30 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
 }
 
 namespace {
-RunOutcome forcedRun(TBatch &batch, bool selectedOnly, const QVector<int> &selection) {
-    const bool showProgress = Config.ShowProgress;
-    const bool showMess = Config.ShowMess;
-    Config.ShowProgress = true;
-    Config.ShowMess = true;
-    const RunOutcome outcome = Execute(batch, QString(), selectedOnly, selection);
-    Config.ShowProgress = showProgress;
-    Config.ShowMess = showMess;
-    return outcome;
+// The editor's runs always show the window and its messages; the settings stay as they are.
+RunOutcome editorRun(TBatch &batch, bool selectedOnly, const QVector<int> &selection,
+                     std::function<void()> bringToFront) {
+    RunOptions options;
+    options.selectedOnly = selectedOnly;
+    options.selection = selection;
+    options.showProgress = true;
+    options.showMess = true;
+    options.bringToFront = std::move(bringToFront);
+    return Execute(batch, QString(), options);
 }
 } // namespace
 
-RunOutcome file_executeClick(TBatch &batch) {
+RunOutcome file_executeClick(TBatch &batch, std::function<void()> bringToFront) {
     TraceStep(QStringLiteral("file_executeClick"));
-    const RunOutcome outcome = forcedRun(batch, false, {});
+    const RunOutcome outcome = editorRun(batch, false, {}, std::move(bringToFront));
     TraceStep(QStringLiteral("+file_executeClick"));
     return outcome;
 }
 
-RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection) {
+RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
+                               std::function<void()> bringToFront) {
     TraceStep(QStringLiteral("edit_startClick"));
-    const RunOutcome outcome = forcedRun(batch, true, selection);
+    const RunOutcome outcome = editorRun(batch, true, selection, std::move(bringToFront));
     TraceStep(QStringLiteral("+edit_startClick"));
     return outcome;
 }

@@ -18,24 +18,44 @@ struct RunOutcome {
     QString logPath;          // the run's log file, empty when none was written
 };
 
+class IProgressView;
+
+// Where a run shows its progress: the window when it already exists, and a way to
+// make it. Either may be empty; a run with an empty source shows no window at all.
+struct ProgressSource {
+    std::function<IProgressView *()> existing;
+    std::function<IProgressView *()> create; // nullptr when it cannot be made
+};
+// The progress window the interface layer installed (ProgressView.h).
+ProgressSource InstalledProgressWindow();
+
+// How one run goes; the caller decides, nothing of it is stored.
+struct RunOptions {
+    bool selectedOnly = false; // only the rows in `selection`, and no log
+    QVector<int> selection;
+    bool showProgress = true; // show the progress window
+    bool showMess = true;     // its messages; off also closes it by itself at the end
+    ProgressSource progress = InstalledProgressWindow();
+    // Called after an interactive run (empty batchPath), to bring the editor's windows
+    // to the front again.
+    std::function<void()> bringToFront;
+};
+// Options from the settings (ShowProgress, ShowMess), as a run without the editor takes them.
+RunOptions OptionsFromSettings();
+
 // The batch runner: walks the batch's jobs in order, each read when it is reached.
 // An empty batchPath runs the batch as it stands; otherwise the file is loaded first.
-// selectedOnly restricts the run to the rows in `selection` and writes no log.
+RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options);
+// The same with the options from the settings; selectedOnly restricts the run to the
+// rows in `selection` and writes no log.
 RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
                    const QVector<int> &selection = {});
 
-// The editor's two commands: both force the progress window and its messages on
-// for the run (in memory only).
-RunOutcome file_executeClick(TBatch &batch);
-RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection);
-
-// Runs without the editor and without a display show no progress window: nobody could
-// see it, and painting it would cost more than the work. Status messages still reach
-// the log. The editor's own runs always have their window.
-void SetRunWithoutWindow(bool on);
-
-// Brings the application's windows to the front after an interactive run.
-void SetBringToFrontHandler(std::function<void()> handler);
+// The editor's two commands: both show the progress window and its messages,
+// whatever the settings say.
+RunOutcome file_executeClick(TBatch &batch, std::function<void()> bringToFront = {});
+RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
+                               std::function<void()> bringToFront = {});
 
 void StartRunLog(const TBatch &batch);
 void StopRunLog();

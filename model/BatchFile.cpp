@@ -281,10 +281,9 @@ int LoadBatchFile(TBatch &batch) {
     }
     content.clear();
     batch.setJobs(jobs);
-    if (!jobs.isEmpty() && !ExecuteMode)
+    if (!jobs.isEmpty())
         callHook(hooks.clearSelection);
-    if (!ExecuteMode)
-        callHook(hooks.refreshScheduleState);
+    callHook(hooks.refreshScheduleState);
     batch.setModified(false);
     return 0;
 }

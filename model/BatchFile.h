@@ -10,8 +10,8 @@
 struct BatchFileHooks {
     std::function<void()> clearDisplay;         // reset the job panel
     std::function<void()> clearScheduleState;   // forget the previous batch's task
-    std::function<void()> clearSelection;       // after a load with jobs, editor only
-    std::function<void()> refreshScheduleState; // after a load, editor only
+    std::function<void()> clearSelection;       // after a load with jobs
+    std::function<void()> refreshScheduleState; // after a load
     std::function<void(const QString &)> addRecentFile;
     std::function<void()> updateCommandStates;
     std::function<void()> updateFormCaption;

@@ -1,6 +1,5 @@
 #include "model/Globals.h"
 
-QString DocumentsDir;
 QString DataDir;
 QString LogDir;
 QString DesktopDir;
@@ -11,13 +10,9 @@ QString VelloranDataDir;
 QString VelloranExePath;
 QString VelloranVersion;
 
-QString StartupBatchFile;
 QStringList CommandLineArgs;
 
-bool ExecuteMode = false;
-bool EditMode = false;
 bool StartingUp = true;
-bool QuitAfterRun = false;
 bool AppClosing = false;
 bool CloseQueryBusy = false;
 bool BatchCancelled = false;
@@ -29,7 +24,6 @@ QStringList *InstancePaths = nullptr;
 QStringList *InstanceColors = nullptr;
 
 void ResetGlobals() {
-    DocumentsDir.clear();
     DataDir.clear();
     LogDir.clear();
     DesktopDir.clear();
@@ -38,12 +32,8 @@ void ResetGlobals() {
     VelloranDataDir.clear();
     VelloranExePath.clear();
     VelloranVersion.clear();
-    StartupBatchFile.clear();
     CommandLineArgs.clear();
-    ExecuteMode = false;
-    EditMode = false;
     StartingUp = true;
-    QuitAfterRun = false;
     AppClosing = false;
     CloseQueryBusy = false;
     BatchCancelled = false;

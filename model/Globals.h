@@ -7,8 +7,7 @@
 // Program-wide state: one of each for the whole run. Folder texts end with "/"
 // unless noted. Tests reset it with ResetGlobals().
 
-extern QString DocumentsDir;    // user's documents folder + "/", empty if unresolved
-extern QString DataDir;         // DocumentsDir + "TarnwickData/"
+extern QString DataDir;         // the user's documents folder + "TarnwickData/"
 extern QString LogDir;          // DataDir + "LogFiles/"
 extern QString DesktopDir;      // desktop folder, as resolved (no "/" added)
 extern QString SettingsDir;     // folder of Tarnwick.ini
@@ -18,13 +17,9 @@ extern QString VelloranDataDir;
 extern QString VelloranExePath;
 extern QString VelloranVersion;
 
-extern QString StartupBatchFile;
 extern QStringList CommandLineArgs; // arguments after the program name
 
-extern bool ExecuteMode;
-extern bool EditMode;
 extern bool StartingUp;
-extern bool QuitAfterRun;
 extern bool AppClosing;
 extern bool CloseQueryBusy;
 extern bool BatchCancelled;

@@ -165,7 +165,7 @@ void Reg_LoadConfig() {
 
 void Reg_SaveConfig() {
     TraceStep(QStringLiteral("Reg_SaveConfig"));
-    if (ExecuteMode || !g_ini) {
+    if (!g_ini) {
         TraceStep(QStringLiteral("Reg_SaveConfig end"));
         return;
     }

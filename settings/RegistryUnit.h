@@ -35,7 +35,7 @@ void Reg_init();
 // Fills Config and the instance lists; needs Reg_init and data_GetMem first.
 void Reg_LoadConfig();
 // Writes every persisted setting in one locked rewrite of the file. Does nothing
-// in execute mode or when the store is not open.
+// when the store is not open. Only the editor saves: a run without it never calls this.
 void Reg_SaveConfig();
 void Reg_Close();
 

@@ -541,8 +541,7 @@ void TTarnwickF::FillInstancePicker() {
     combo_instance->setCurrentIndex(names.isEmpty() ? -1 : 0);
     // An unreadable colour is told here, once, where the list reaches the window;
     // painting then leaves such an instance uncoloured and never stops to ask.
-    // A run without the editor has nobody to tell.
-    if (!errors.isEmpty() && !ExecuteMode)
+    if (!errors.isEmpty())
         ShowErrorText(errors.join(QLatin1Char('\n')));
 }
 

@@ -60,9 +60,9 @@ void TTarnwickF::runWithEditorLocked(const std::function<void()> &run) {
 }
 
 void TTarnwickF::file_executeClick() {
-    runWithEditorLocked([this] { ::file_executeClick(m_batch); });
+    runWithEditorLocked([this] { ::file_executeClick(m_batch, [this] { BringToFront(); }); });
 }
 
 void TTarnwickF::edit_startitemClick() {
-    runWithEditorLocked([this] { ::edit_startitemClick(m_batch, SelectedJobs()); });
+    runWithEditorLocked([this] { ::edit_startitemClick(m_batch, SelectedJobs(), [this] { BringToFront(); }); });
 }

@@ -327,14 +327,13 @@ void TTarnwickF::watchWorkArea() {
     connect(qApp, &QGuiApplication::screenAdded, this, follow);
 }
 
-void TTarnwickF::HideForExecute() {
-    // A run without the editor has no window for its boxes to stand on.
-    if (DialogParent() == this)
-        SetDialogParent(nullptr);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    setMinimumSize(0, 0);
-    setGeometry(0, 0, 0, 0);
-    hide();
+void TTarnwickF::BringToFront() {
+    if (!isVisible())
+        return;
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 void TTarnwickF::file_exitClick() {

@@ -64,8 +64,8 @@ public:
     void UpdateFormCaption();
     QString windowCaption() const { return m_caption; } // without the unsaved-changes mark
     void ShowOptionChecks();
-    // Keeps the window hidden for a run without the editor.
-    void HideForExecute();
+    // After a run from the editor: the editor (restored when minimised) in front again.
+    void BringToFront();
     void f1Create();
     void FormShow();
     // Sets Modified (the batch's flag and the settings record's copy).

@@ -131,6 +131,10 @@ void TProgressForm::showWindow() {
     show();
 }
 
+void TProgressForm::setMessagesShown(bool on) {
+    m_messagesShown = on ? 1 : 0;
+}
+
 void TProgressForm::bringToFront() {
     if (isMinimized())
         showNormal();
@@ -254,7 +258,8 @@ void TProgressForm::FormShow() {
     m_pendingLines.clear();
     m_memo->clear();
     // The height first, so that a centred window is centred with the size it shows.
-    setOuterHeight(Config.ShowMess ? HeightWithMessages : HeightGaugeOnly);
+    const bool withMessages = m_messagesShown < 0 ? Config.ShowMess : m_messagesShown == 1;
+    setOuterHeight(withMessages ? HeightWithMessages : HeightGaugeOnly);
     const QMargins frame = frameMargins();
     QPoint outerTopLeft;
     if (Config.ProgressLeft > 0) {

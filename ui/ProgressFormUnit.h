@@ -22,6 +22,7 @@ public:
     // IProgressView
     bool isShown() const override;
     void showWindow() override;
+    void setMessagesShown(bool on) override;
     void bringToFront() override;
     void repaintNow() override;
     void setGaugeMax(int max) override;
@@ -81,6 +82,7 @@ private:
     QImage m_pictures[3];
     QStringList m_pendingLines;
     bool m_flushScheduled = false;
+    int m_messagesShown = -1; // -1: as the ShowMess setting says
     QElapsedTimer m_sinceFlush;
 };
 

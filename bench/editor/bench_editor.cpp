@@ -49,8 +49,6 @@ int child(int argc, char **argv, const QString &settingsDir, const QString &batc
     if (!data_GetMem())
         return 1;
     Reg_LoadConfig();
-    EditMode = true;
-    StartupBatchFile = batchPath;
     TTarnwickF w;
     w.ShowOptionChecks();
     w.batch()->setFileName(batchPath);

@@ -5,9 +5,9 @@
 //  - 100 waited /bin/true jobs against a shell script that runs /bin/true 100 times and
 //    appends a line to a log with printf after each (goal: <= 1.2x / <= 1.5x);
 //  - a batch of one remark against a bare QGuiApplication that starts and quits
-//    (goal: <= 2x, without a display);
+//    (goal: <= 1.5x, without a display);
 //  - 100,000 remarks against the same batch at 10,000 (goal: ratio 10 +- 2, peak
-//    memory under 64 MiB, without a display).
+//    memory under 48 MiB, without a display).
 // "Without a display" is the offscreen platform; "with the window" needs DISPLAY (an X
 // server such as Xvfb) and is skipped without one.
 // Usage: bench_runner [rounds (default 5)]
@@ -205,15 +205,15 @@ int main(int argc, char **argv) {
     ok &= report("a batch of one remark:",
                  measure(headless, {"-execute", one}, QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
                          {"--bare-gui"}, rounds),
-                 "bare QGuiApplication:", 2.0);
+                 "bare QGuiApplication:", 1.5);
     const Figures f10 = measure(headless, {"-execute", small}, "/bin/true", {}, rounds);
     const Figures f100 = measure(headless, {"-execute", large}, "/bin/true", {}, std::max(1, rounds / 2));
     const double scale = f100.tw / f10.tw;
     std::printf("  100,000 remarks: %.1f ms, peak %.1f MiB; 10,000 remarks: %.1f ms, peak %.1f MiB; "
-                "ratio %.2f (goal 10 +- 2), peak goal < 64 MiB%s\n",
+                "ratio %.2f (goal 10 +- 2), peak goal < 48 MiB%s\n",
                 f100.tw, f100.twPeak, f10.tw, f10.twPeak, scale,
-                (scale >= 8 && scale <= 12 && f100.twPeak < 64) ? "" : "  MISSED");
-    ok &= scale >= 8 && scale <= 12 && f100.twPeak < 64;
+                (scale >= 8 && scale <= 12 && f100.twPeak < 48) ? "" : "  MISSED");
+    ok &= scale >= 8 && scale <= 12 && f100.twPeak < 48;
 
     if (display.isEmpty()) {
         std::printf("with the window: skipped, DISPLAY is not set\n");

@@ -2,6 +2,7 @@
 #include "common/E2E.h"
 #include "common/TestSupport.h"
 #include "execution/Runner.h"
+#include "model/Globals.h"
 #include "settings/VersionInfo.h"
 
 #include <QTemporaryDir>
@@ -239,6 +240,64 @@ private slots:
         QCOMPARE(r.exitCode, status);
         // The data folders exist after any start that got that far.
         QVERIFY(QFileInfo(QDir::homePath() + "/Documents/TarnwickData/LogFiles").isDir());
+    }
+
+    // A run without a display is a program without widgets: the start-up sequence and
+    // the runner, in this test's own QCoreApplication, where constructing any widget,
+    // box or picture would abort. Successes, failures and the start-up's refusals.
+    void runWithoutDisplayNeedsNoWidgets_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("remark") << QStringList{"-execute", "@B", "x"} << 0 << true;
+        QTest::newRow("bare file") << QStringList{"@B"} << 0 << true;
+        QTest::newRow("failing job") << QStringList{"-execute", "@X"} << 1 << true;
+        QTest::newRow("foreign file") << QStringList{"-execute", "@F"} << 2 << false;
+        QTest::newRow("missing file") << QStringList{"-execute", "/no/such.twk"} << 2 << false;
+    }
+    void runWithoutDisplayNeedsNoWidgets() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(bool, logged);
+        const QString failing = m_dir.filePath("failing.twk");
+        write(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        for (QString &a : args)
+            a.replace("@B", m_batch).replace("@F", m_foreign).replace("@X", failing);
+        QCOMPARE(QCoreApplication::instance()->metaObject()->className(), "QCoreApplication");
+        const QByteArray registry = qgetenv("TARNWICK_REGISTRY_DIR");
+        qputenv("TARNWICK_REGISTRY_DIR", m_env.value("TARNWICK_REGISTRY_DIR").toUtf8());
+        const QString logs = QDir::homePath() + "/Documents/TarnwickData/LogFiles";
+        QDir(logs).removeRecursively();
+        ResetGlobals();
+        const int got = RunTarnwick(*QCoreApplication::instance(), args);
+        qputenv("TARNWICK_REGISTRY_DIR", registry);
+        QCOMPARE(got, status);
+        QCOMPARE(QDir(logs).entryList(QDir::Files).size(), logged ? 1 : 0);
+    }
+
+    // Runs without the editor leave the settings file as they found it, byte for byte
+    // (the run count included), whether the batch succeeds or fails.
+    void runWithoutEditorLeavesSettingsAlone() {
+        const QString home = m_dir.filePath("settings-home");
+        QProcessEnvironment env = m_env;
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.remove("ALLUSERSPROFILE");
+        const QString ini = home + "/Documents/TarnwickData/Tarnwick.ini";
+        QDir().mkpath(QFileInfo(ini).path());
+        const QByteArray settings = "[Information]\r\nCount=7\r\n[Options]\r\nShowProgress=1\r\n"
+                                    "NotifyOnFailure=0\r\n[Form]\r\nLeft=5\r\n";
+        write(ini, settings);
+        const QString failing = m_dir.filePath("failing-too.twk");
+        write(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        for (const QString &batch : {m_batch, failing}) {
+            const TarnwickRun r = RunTarnwick({"-execute", batch}, env);
+            QVERIFY(r.finished);
+            QCOMPARE(r.exitCode, batch == m_batch ? 0 : 1);
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), settings);
+        }
     }
 
     void editorOnOffscreenRefuses() {

@@ -10,6 +10,7 @@ public:
     bool shown = false;
     int shows = 0, fronts = 0, hides = 0, closes = 0, raises = 0;
     int gaugeMax = -1, gauge = 0;
+    int messagesShown = -1; // as the last run asked: -1 never, 0 off, 1 on
     QString button;
     QStringList memo;
 
@@ -20,6 +21,7 @@ public:
         memo.clear();
         button = "Cancel";
     }
+    void setMessagesShown(bool on) override { messagesShown = on ? 1 : 0; }
     void bringToFront() override { ++fronts; }
     void repaintNow() override {}
     void setGaugeMax(int max) override { gaugeMax = max; }

@@ -96,6 +96,56 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
     }
 
+    // The editor's runs show the window with its messages and stay open whatever the
+    // settings say, and leave the settings as they were; only they bring the editor
+    // forward afterwards. A run of a file takes the settings as they are.
+    void runOptionsAreTheRunsOwn_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("messagesShown");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<int>("broughtForward");
+        QTest::newRow("Execute Batch") << "execute" << 1 << true << 1;
+        QTest::newRow("Start Job") << "start" << 1 << true << 1;
+        QTest::newRow("batch file") << "file" << 0 << false << 0;
+    }
+    void runOptionsAreTheRunsOwn() {
+        QFETCH(QString, how);
+        QFETCH(int, messagesShown);
+        QFETCH(bool, staysOpen);
+        QFETCH(int, broughtForward);
+        FakeProgressInstall fake;
+        Config.ShowProgress = how == "file"; // a file's run shows nothing without it
+        Config.ShowMess = false;
+        TBatch b;
+        b.appendJob(remark("a"));
+        b.setFileName(m_dir->path() + "/opts.twk");
+        QVERIFY(SaveBatchFile(b));
+        int forward = 0;
+        const auto bring = [&forward] { ++forward; };
+        RunOutcome o;
+        if (how == "execute") {
+            o = file_executeClick(b, bring);
+        } else if (how == "start") {
+            o = edit_startitemClick(b, {0}, bring);
+        } else {
+            RunOptions options = OptionsFromSettings();
+            options.bringToFront = bring;
+            o = Execute(b, b.fileName(), options);
+        }
+        QVERIFY(o.finished && o.allSucceeded);
+        QCOMPARE(fake.form.shows, 1);
+        QCOMPARE(fake.form.messagesShown, messagesShown);
+        QCOMPARE(fake.form.messages().contains("Passing Remark a..."), messagesShown == 1);
+        QCOMPARE(fake.form.shown, staysOpen);
+        QCOMPARE(forward, broughtForward);
+        QCOMPARE(Config.ShowProgress, how == "file");
+        QVERIFY(!Config.ShowMess);
+        // A status outside any run goes where the settings say: nowhere, here.
+        fake.form.memo.clear();
+        ShowStatus("after the run");
+        QVERIFY(fake.form.memo.isEmpty());
+    }
+
     void selectedRunWritesNoLog() {
         FakeProgressInstall fake;
         TBatch b;
@@ -255,15 +305,16 @@ private slots:
         SetProgressFormFactory([&]() -> IProgressView * { ++made; return &form; });
         Config.ShowProgress = showProgress;
         Config.ShowMess = true;
-        SetRunWithoutWindow(withoutWindow);
+        RunOptions options = OptionsFromSettings();
+        if (withoutWindow)
+            options.progress = ProgressSource{};
         TBatch b;
         b.appendJob(remark("quiet"));
         b.setFileName(m_dir->path() + "/quiet.twk");
         QVERIFY(SaveBatchFile(b));
         const uint32_t start = TickCount();
-        const RunOutcome o = Execute(b, b.fileName(), false);
+        const RunOutcome o = Execute(b, b.fileName(), options);
         const uint32_t took = TickCount() - start;
-        SetRunWithoutWindow(false);
         SetProgressFormFactory(nullptr);
         ResetProgressForm();
         QVERIFY(o.finished && o.allSucceeded);

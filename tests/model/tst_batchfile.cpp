@@ -470,29 +470,34 @@ private slots:
         }
     }
 
+    // A run without the editor installs no hooks at all: the reader then only loads.
     void loadHooks_data() {
         QTest::addColumn<bool>("startingUp");
-        QTest::addColumn<bool>("executeMode");
+        QTest::addColumn<bool>("editor");
         QTest::addColumn<QString>("calls");
-        QTest::newRow("editor") << false << false << "display,schedule,selection,refresh";
-        QTest::newRow("starting up") << true << false << "schedule,selection,refresh";
-        QTest::newRow("execute mode") << true << true << "schedule";
+        QTest::newRow("editor") << false << true << "display,schedule,selection,refresh";
+        QTest::newRow("starting up") << true << true << "schedule,selection,refresh";
+        QTest::newRow("no editor") << true << false << "";
     }
     void loadHooks() {
         QFETCH(bool, startingUp);
-        QFETCH(bool, executeMode);
+        QFETCH(bool, editor);
         QFETCH(QString, calls);
         StartingUp = startingUp;
-        ExecuteMode = executeMode;
         QStringList seen;
         BatchFileHooks &h = batchFileHooks();
-        h.clearDisplay = [&] { seen << "display"; };
-        h.clearScheduleState = [&] { seen << "schedule"; };
-        h.clearSelection = [&] { seen << "selection"; };
-        h.refreshScheduleState = [&] { seen << "refresh"; };
+        h = BatchFileHooks();
+        if (editor) {
+            h.clearDisplay = [&] { seen << "display"; };
+            h.clearScheduleState = [&] { seen << "schedule"; };
+            h.clearSelection = [&] { seen << "selection"; };
+            h.refreshScheduleState = [&] { seen << "refresh"; };
+        }
         TBatch b;
         QCOMPARE(load(b, crlf(QStringList{"Tarnwick 3.0"} + record("/bin/x"))), 0);
+        h = BatchFileHooks();
         QCOMPARE(seen.join(','), calls);
+        QCOMPARE(b.count(), 1);
     }
 };
 

@@ -271,11 +271,14 @@ private slots:
         QCOMPARE(Config.DefaultWorkingDir, VelloranDataDir);
     }
 
-    void neverWrittenInExecuteMode() {
+    // A run without the editor never saves (the program tests show it); a save after
+    // the store was closed writes nothing either.
+    void neverWrittenWhenClosed() {
         Reg_LoadConfig();
-        ExecuteMode = true;
+        Reg_Close();
         Reg_SaveConfig();
         QVERIFY(!QFile::exists(iniPath()));
+        Reg_init();
     }
 
     void otherInstancesKeysSurviveASave() {

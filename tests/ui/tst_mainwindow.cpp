@@ -95,13 +95,6 @@ private slots:
         QCOMPARE(m_settings, 1);
     }
 
-    void executeModeWindowStaysHidden() {
-        TTarnwickF w;
-        w.HideForExecute();
-        QVERIFY(!w.isVisible());
-        QCOMPARE(w.size(), QSize(0, 0));
-    }
-
     void title_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("modified");
