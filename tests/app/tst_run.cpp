@@ -396,6 +396,9 @@ private slots:
         QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
         QVERIFY(!msgs.contains("Passing Remark never..."));
         QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
+        // Cancelled, not failed: the copy broken off is no failed job.
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
     }
 
     // The fixed text stays; a second line names the file and the real reason.
