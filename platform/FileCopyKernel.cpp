@@ -14,9 +14,9 @@ namespace {
 
 bool g_kernelCopy = true;
 constexpr size_t BufferSize = 524288;
-// What the kernel copies between two looks at goOn: a few milliseconds of work from
+// What the kernel copies between two looks at goOn: a millisecond or a few of work from
 // the page cache, so a break is seen long before anyone notices the wait.
-constexpr size_t KernelChunk = size_t(4) << 20;
+constexpr size_t KernelChunk = size_t(1) << 20;
 constexpr int MaxLinkDepth = 40;
 
 class Fd {

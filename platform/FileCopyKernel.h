@@ -14,7 +14,7 @@ enum class FileCopyResult {
     Cancelled,   // goOn answered false; what was written is gone as after a failure
 };
 
-// Asked between chunks of one file's copy (every few MiB), so that a large file can
+// Asked between chunks of one file's copy (every MiB), so that a large file can
 // be broken off; false stops the copy. Empty: the copy runs to its end.
 using CopyGoOn = std::function<bool()>;
 
