@@ -92,7 +92,6 @@ void finishExecuteRun(const RunOutcome &outcome) {
 // show is the progress window (nobody would see one on the offscreen platform).
 int executeRoad(const QString &batchFile, bool withWindow) {
     TraceStep(QStringLiteral("StartupExecute: ") + batchFile);
-    TBatch batch;
     RunOptions options = OptionsFromSettings();
     if (!withWindow)
         options.progress = ProgressSource{};
@@ -103,7 +102,7 @@ int executeRoad(const QString &batchFile, bool withWindow) {
         SetEndAwaitedOnBreak(true);
     });
     TraceStep(QStringLiteral("Executing"));
-    const RunOutcome outcome = Execute(batch, batchFile, options);
+    const RunOutcome outcome = ExecuteFile(batchFile, options);
     TraceStep(QStringLiteral("Executing done."));
     ReleaseTerminationSignals();
     SetEndAwaitedOnBreak(false);

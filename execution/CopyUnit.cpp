@@ -130,8 +130,8 @@ struct TFileCopy::SourceWalk {
 };
 
 void TFileCopy::AddLog(const QString &line) {
-    if (LogToList && LogList)
-        LogList->append(line);
+    if (LogToList)
+        LogList.append(line);
     if (ShowProgress && Memo)
         Memo->addMemoLine(line);
 }
@@ -343,8 +343,8 @@ bool io_CopyFile(const QString &source, const QString &target, bool clearList) {
     if (!FileCopier)
         return false;
     FileCopier->LogToList = clearList;
-    if (clearList && WorkList)
-        WorkList->clear();
+    if (clearList)
+        FileCopier->LogList.clear();
     IProgressView *memo = StatusMemo();
     FileCopier->ShowProgress = memo != nullptr;
     if (memo)

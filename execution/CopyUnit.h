@@ -16,7 +16,7 @@ public:
     QString Source; // a file, or a path whose last part holds "*" wildcards
     QString Target; // a file, or a folder ending with "/"
     IProgressView *Memo = nullptr;
-    QStringList *LogList = nullptr;
+    QStringList LogList; // outcome lines while LogToList; read by the caller
     bool ShowProgress = false; // only ever on together with a Memo
     bool LogToList = false;
     int Failures = 0; // "failed to copy" outcomes of the current CopyFiles
@@ -54,12 +54,12 @@ private:
     bool CopyEntries(SourceWalk &walk, const QString &sourceFolder, const QString &targetFolder);
 };
 
-// Created by data_GetMem with WorkList as its LogList.
+// Created by data_GetMem.
 extern TFileCopy *FileCopier;
 
 // Copies source to target with FileCopier, creating the target's folder when missing;
-// clearList makes it record its outcome in WorkList, cleared first. True when no
-// item failed (an empty source or target copies nothing and fails nothing).
+// clearList makes it record its outcome in FileCopier->LogList, cleared first. True
+// when no item failed (an empty source or target copies nothing and fails nothing).
 bool io_CopyFile(const QString &source, const QString &target, bool clearList);
 
 // Runs just before a tree copy opens the entry `name` of the open source folder dirFd;

@@ -126,10 +126,6 @@ bool makeDirItem(const QString &fileName) {
 bool refuseEmptyName(const QString &fileName) {
     if (!fileName.trimmed().isEmpty())
         return false;
-    if (WorkList) {
-        WorkList->clear();
-        WorkList->append(NoFileNameGiven);
-    }
     ShowStatus(NoFileNameGiven);
     return true;
 }
@@ -140,8 +136,9 @@ bool deleteItem(const QString &fileName) {
         return false;
     if (IsRootFilePattern(fileName))
         return false;
-    const bool ok = dispatcherDeletes().deleteFiles(fileName);
-    ShowStatus(WorkList ? WorkList->join(QStringLiteral("\r\n")) : QString());
+    QStringList lines;
+    const bool ok = dispatcherDeletes().deleteFiles(fileName, lines);
+    ShowStatus(lines.join(QStringLiteral("\r\n")));
     return ok;
 }
 

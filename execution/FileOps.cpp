@@ -9,11 +9,6 @@
 
 namespace {
 
-QStringList &workLines() {
-    static QStringList spare; // only before the work objects exist
-    return WorkList ? *WorkList : spare;
-}
-
 QString folderPart(const QString &path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -80,9 +75,8 @@ bool BuildFileList(const QString &path, QStringList &list) {
     return true;
 }
 
-bool io_DeleteFiles(const QString &path) {
+bool io_DeleteFiles(const QString &path, QStringList &lines) {
     TraceStep(QStringLiteral("io_DeleteFiles: ") + path);
-    QStringList &lines = workLines();
     lines.clear();
     // An empty name would list the current folder and delete every file in it.
     if (path.trimmed().isEmpty()) {

@@ -18,12 +18,12 @@ bool BuildFileList(const QString &path, QStringList &list);
 inline const QString NoFileNameGiven = QStringLiteral("No file name given, nothing deleted.");
 
 // Deletes the entries that match the path (see BuildFileList), each as a file, or the
-// one file the path names when nothing matches. Clears WorkList first and records one
+// one file the path names when nothing matches. Clears `lines` first and records one
 // line per entry there. True when nothing failed. An empty or blank path deletes
 // nothing and fails with the line NoFileNameGiven. Events are let through between
 // entries (LongWorkGoesOn); a cancelled run stops the delete with a line saying how
 // many entries were left, and fails.
-bool io_DeleteFiles(const QString &path);
+bool io_DeleteFiles(const QString &path, QStringList &lines);
 
 // Deletes a folder with everything in it (RemoveFolderTree); the folder is given
 // without a trailing "/". Entries are removed as they are: a symbolic link is removed

@@ -81,11 +81,11 @@ QString CompletedText(qint64 elapsedMs) {
     return QStringLiteral("Batch completed in %1 hours %2 minutes %3 seconds.").arg(h).arg(m).arg(s);
 }
 
-void StartRunLog(const TBatch &batch) {
-    RunLogFile = LogDir + RunLogName(batch.fileName(), CurrentDateTime());
+void StartRunLog(const QString &batchPath) {
+    RunLogFile = LogDir + RunLogName(batchPath, CurrentDateTime());
     RunLogError.clear();
     QString error;
-    if (!log_Create(QStringLiteral("Tarnwick log for file ") + batch.fileName(), &error)) {
+    if (!log_Create(QStringLiteral("Tarnwick log for file ") + batchPath, &error)) {
         RunLogError = error;
         RunLogErrorFile = RunLogFile;
         return;
@@ -106,21 +106,89 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
     return Execute(batch, batchPath, options);
 }
 
-RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options) {
-    const bool selectedOnly = options.selectedOnly;
-    const QVector<int> &selection = options.selection;
+namespace {
+
+// The jobs a run walks: the editor's batch, or a batch file read for this run alone.
+class JobSource {
+public:
+    virtual ~JobSource() = default;
+    virtual QString fileName() const = 0;
+    virtual int count() const = 0;
+    virtual TBatchJob job(int row) const = 0;
+    virtual int runnable(bool selectedOnly, const QVector<int> &selection) const = 0;
+};
+
+class EditorJobs : public JobSource {
+public:
+    explicit EditorJobs(const TBatch &batch) : m_batch(batch) {}
+    QString fileName() const override { return m_batch.fileName(); }
+    int count() const override { return m_batch.count(); }
+    TBatchJob job(int row) const override { return m_batch.job(row); }
+    int runnable(bool selectedOnly, const QVector<int> &selection) const override {
+        return m_batch.ItemsCheckedCount(selectedOnly, selection);
+    }
+
+private:
+    const TBatch &m_batch;
+};
+
+class FileJobs : public JobSource {
+public:
+    explicit FileJobs(const TBatchFileJobs &file) : m_file(file) {}
+    QString fileName() const override { return m_file.fileName(); }
+    int count() const override { return m_file.count(); }
+    TBatchJob job(int row) const override { return m_file.job(row); }
+    int runnable(bool selectedOnly, const QVector<int> &selection) const override {
+        if (!selectedOnly)
+            return m_file.enabledCount();
+        int n = 0;
+        for (int row : selection)
+            n += row >= 0 && row < count() && job(row).Enabled ? 1 : 0;
+        return n;
+    }
+
+private:
+    const TBatchFileJobs &m_file;
+};
+
+RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &options);
+
+RunOutcome notLoaded() {
     RunOutcome outcome;
+    outcome.loaded = false;
+    outcome.allSucceeded = false;
+    return outcome;
+}
+
+} // namespace
+
+RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options) {
     TraceStep(QStringLiteral("Execute"));
     RunLogError.clear();
     if (!batchPath.isEmpty()) {
         batch.setFileName(batchPath);
         LoadBatchFile(batch);
-        if (batch.fileName().isEmpty()) {
-            outcome.loaded = false;
-            outcome.allSucceeded = false;
-            return outcome;
-        }
+        if (batch.fileName().isEmpty())
+            return notLoaded();
     }
+    return runJobs(EditorJobs(batch), !batchPath.isEmpty(), options);
+}
+
+RunOutcome ExecuteFile(const QString &batchPath, const RunOptions &options) {
+    TraceStep(QStringLiteral("Execute"));
+    RunLogError.clear();
+    TBatchFileJobs file;
+    if (file.load(batchPath) != 0)
+        return notLoaded();
+    return runJobs(FileJobs(file), true, options);
+}
+
+namespace {
+
+RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &options) {
+    const bool selectedOnly = options.selectedOnly;
+    const QVector<int> &selection = options.selection;
+    RunOutcome outcome;
     TraceStep(QStringLiteral("Batchfile: ") + batch.fileName());
     outcome.batchPath = batch.fileName();
     int count = batch.count();
@@ -150,7 +218,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &op
         }
     }
 
-    const int runnable = batch.ItemsCheckedCount(selectedOnly, selection);
+    const int runnable = batch.runnable(selectedOnly, selection);
     if (runnable == 0) {
         ShowStatus(QStringLiteral(
             "No jobs enabled for execution. Jobs must be checked in the Tarnwick interface to run."));
@@ -164,7 +232,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &op
         return outcome;
     };
     if (!selectedOnly) {
-        StartRunLog(batch);
+        StartRunLog(batch.fileName());
         if (logBroken(outcome))
             return stopped();
         outcome.logPath = RunLogFile;
@@ -224,7 +292,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &op
     form = existingWindow(options);
     if (form)
         form->raiseTopmost();
-    if (batchPath.isEmpty() && options.bringToFront)
+    if (!fromFile && options.bringToFront)
         options.bringToFront();
     if (form)
         form->setButtonCaption(QStringLiteral("Close"));
@@ -245,7 +313,7 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &op
     if (!selectedOnly)
         StopRunLog();
 
-    if (form && ((!batchPath.isEmpty() && outcome.allSucceeded && options.showProgress) || !options.showMess)) {
+    if (form && ((fromFile && outcome.allSucceeded && options.showProgress) || !options.showMess)) {
         form->hideWindow();
         WaitWithMessages(300);
         form->closeWindow();
@@ -254,6 +322,8 @@ RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &op
     TraceStep(QStringLiteral("+Execute"));
     return outcome;
 }
+
+} // namespace
 
 namespace {
 // The editor's runs always show the window and its messages; the settings stay as they are.

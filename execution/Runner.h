@@ -46,7 +46,11 @@ RunOptions OptionsFromSettings();
 // The batch runner: walks the batch's jobs in order, each read when it is reached.
 // An empty batchPath runs the batch as it stands; otherwise the file is loaded first.
 RunOutcome Execute(TBatch &batch, const QString &batchPath, const RunOptions &options);
-// The same with the options from the settings; selectedOnly restricts the run to the
+// A run of a batch file without any editor: the file is read for this run alone and
+// each job is made from its record when the run reaches it (a long batch is never
+// held twice). Reports and returns as Execute does with a batchPath.
+RunOutcome ExecuteFile(const QString &batchPath, const RunOptions &options);
+// The same as Execute with the options from the settings; selectedOnly restricts the run to the
 // rows in `selection` and writes no log.
 RunOutcome Execute(TBatch &batch, const QString &batchPath, bool selectedOnly,
                    const QVector<int> &selection = {});
@@ -57,7 +61,7 @@ RunOutcome file_executeClick(TBatch &batch, std::function<void()> bringToFront =
 RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
                                std::function<void()> bringToFront = {});
 
-void StartRunLog(const TBatch &batch);
+void StartRunLog(const QString &batchPath);
 void StopRunLog();
 
 // The log file name for a batch started at `when`: name part, "Log_",

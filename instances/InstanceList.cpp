@@ -27,10 +27,8 @@ bool CompleteInstanceLists(QStringList &paths, QStringList &colors) {
 namespace {
 
 int indexOfName(const QString &name) {
-    if (!InstancePaths)
-        return -1;
-    for (int i = 0; i < InstancePaths->size(); ++i)
-        if (InstanceLineName(InstancePaths->at(i)).compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < InstancePaths.size(); ++i)
+        if (InstanceLineName(InstancePaths.at(i)).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -41,17 +39,17 @@ QString InstancePathOf(const QString &name) {
     if (name == DefaultInstanceName || name.isEmpty())
         return QString();
     const int i = indexOfName(name);
-    return i < 0 ? QString() : InstanceLineValue(InstancePaths->at(i));
+    return i < 0 ? QString() : InstanceLineValue(InstancePaths.at(i));
 }
 
 std::optional<TColor> InstanceColorOf(const QString &name, QString *error) {
     if (name.isEmpty() || name == DefaultInstanceName)
         return clWindow;
     const int i = indexOfName(name);
-    if (i < 0 || !InstanceColors || i >= InstanceColors->size())
+    if (i < 0 || i >= InstanceColors.size())
         return std::nullopt;
     TColor c;
-    if (!StringToColor(InstanceLineValue(InstanceColors->at(i)), &c, error))
+    if (!StringToColor(InstanceLineValue(InstanceColors.at(i)), &c, error))
         return std::nullopt;
     return c;
 }

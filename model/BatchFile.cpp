@@ -214,6 +214,8 @@ public:
         m_pos = i + 1;
         return true;
     }
+    qsizetype pos() const { return m_pos; }
+    void seek(qsizetype pos) { m_pos = pos; }
 
 private:
     const QString &m_text;
@@ -236,32 +238,40 @@ qsizetype countLines(const QString &text) {
     return n > 0 ? count + 1 : 0;
 }
 
-} // namespace
-
-int LoadBatchFile(TBatch &batch) {
-    const QString path = batch.fileName();
+// Reads the whole file into content and its first line into header, telling the user
+// when it cannot be used. Returns the error code, 0 on success.
+int readBatchText(const QString &path, QString &content, QString &header) {
     TraceStep(QStringLiteral("LoadBatchFile: ") + path);
-    if (WorkList)
-        *WorkList = QStringList();
-    QString content;
     QString readError;
     if (!ReadTextFile(path, content, &readError)) {
         // The fixed text guesses; the second line says what really happened.
         const QString problem = FileReadProblem(path);
         ShowErrorMessage(1, path + QStringLiteral(": ") + (problem.isEmpty() ? readError : problem));
-        batch.setFileName(QString());
         return 1;
     }
     LineReader reader(content);
-    QString header;
     const bool empty = !reader.next(header);
     // An empty file is taken for a damaged one rather than for an empty batch.
     if (empty || !header.startsWith(QLatin1String("Tarnwick"))) {
         ShowErrorMessage(2, path + (empty ? QStringLiteral(": the file is empty")
                                                     : QStringLiteral(": its first line does not begin with \"Tarnwick\"")));
-        batch.setFileName(QString());
         return 2;
     }
+    return 0;
+}
+
+} // namespace
+
+int LoadBatchFile(TBatch &batch) {
+    const QString path = batch.fileName();
+    QString content;
+    QString header;
+    if (const int error = readBatchText(path, content, header)) {
+        batch.setFileName(QString());
+        return error;
+    }
+    LineReader reader(content);
+    reader.next(header);
     BatchFileHooks &hooks = batchFileHooks();
     if (!StartingUp)
         callHook(hooks.clearDisplay);
@@ -288,6 +298,50 @@ int LoadBatchFile(TBatch &batch) {
     return 0;
 }
 
+int TBatchFileJobs::load(const QString &path) {
+    m_path = path;
+    m_records.clear();
+    m_enabled = 0;
+    QString header;
+    if (const int error = readBatchText(path, m_text, header)) {
+        m_text.clear();
+        m_path.clear();
+        return error;
+    }
+    LineReader reader(m_text);
+    reader.next(header);
+    QString first, rest;
+    for (;;) {
+        const qsizetype start = reader.pos();
+        if (!reader.next(first))
+            break;
+        int got = 1;
+        while (got < 8 && reader.next(rest))
+            ++got;
+        if (got < 8)
+            break; // an incomplete last record holds no job
+        const QString text = TrimBlanks(first);
+        if (text.isEmpty())
+            continue; // a record with an empty first line holds no job
+        m_records.append(start);
+        if (!text.startsWith(QLatin1Char(';')))
+            ++m_enabled;
+    }
+    m_records.squeeze();
+    return 0;
+}
+
+TBatchJob TBatchFileJobs::job(int row) const {
+    LineReader reader(m_text);
+    reader.seek(m_records.at(row));
+    QString rec[8];
+    for (QString &line : rec)
+        reader.next(line);
+    QVector<TBatchJob> one;
+    appendRecord(rec, one);
+    return one.value(0);
+}
+
 bool SaveBatchFile(TBatch &batch) {
     TraceStep(QStringLiteral("file_saveClick"));
     QString path = batch.fileName();
@@ -301,11 +355,7 @@ bool SaveBatchFile(TBatch &batch) {
         batch.setFileName(path);
         callHook(hooks.updateFormCaption);
     }
-    QStringList local;
-    QStringList &lines = WorkList ? *WorkList : local;
-    lines = BatchToLines(batch);
-    const bool ok = WriteFileAtomic(path, EncodeCrLfLines(lines));
-    lines.clear();
+    const bool ok = WriteFileAtomic(path, EncodeCrLfLines(BatchToLines(batch)));
     if (!ok) {
         ShowErrorMessage(3);
         return false;

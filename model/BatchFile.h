@@ -34,6 +34,26 @@ QString TaskNameFromHeader(const QString &header);
 // file name and leaves the jobs as they were. Returns the error code, 0 on success.
 int LoadBatchFile(TBatch &batch);
 
+// A batch file read for one run without the editor: the records stay as the file's
+// text and a job is made from its record only when it is asked for, so that a long
+// batch is never held as text and as jobs at once. Loads with the same checks, error
+// boxes and step trace as LoadBatchFile; no editor is told anything.
+class TBatchFileJobs {
+public:
+    // Returns the error code, 0 on success; on failure the file name is empty.
+    int load(const QString &path);
+    QString fileName() const { return m_path; }
+    int count() const { return int(m_records.size()); }
+    int enabledCount() const { return m_enabled; }
+    TBatchJob job(int row) const;
+
+private:
+    QString m_path;
+    QString m_text;
+    QVector<qsizetype> m_records; // where each job's record starts in m_text
+    int m_enabled = 0;
+};
+
 // Saves to batch.fileName() (".twk" appended when missing). On failure shows error 3
 // and leaves the old file untouched. Returns false on failure or without a file name.
 bool SaveBatchFile(TBatch &batch);

@@ -19,9 +19,8 @@ bool BatchCancelled = false;
 
 uint32_t SplashShownAt = 0;
 
-QStringList *WorkList = nullptr;
-QStringList *InstancePaths = nullptr;
-QStringList *InstanceColors = nullptr;
+QStringList InstancePaths;
+QStringList InstanceColors;
 
 void ResetGlobals() {
     DataDir.clear();
@@ -38,4 +37,6 @@ void ResetGlobals() {
     CloseQueryBusy = false;
     BatchCancelled = false;
     SplashShownAt = 0;
+    InstancePaths.clear();
+    InstanceColors.clear();
 }

@@ -26,10 +26,9 @@ extern bool BatchCancelled;
 
 extern uint32_t SplashShownAt;
 
-// Work objects created by data_GetMem: a shared line buffer used in turn by
-// operations that never overlap, and the instance list as name=value lines.
-extern QStringList *WorkList;
-extern QStringList *InstancePaths;
-extern QStringList *InstanceColors;
+// The instance list as "name=value" lines, aligned by position; read with the
+// settings, changed by the instance dialog.
+extern QStringList InstancePaths;
+extern QStringList InstanceColors;
 
 void ResetGlobals();

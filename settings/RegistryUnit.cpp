@@ -155,12 +155,10 @@ void Reg_LoadConfig() {
     c.ScheduleStartDate = 0;
     c.ScheduleStartTime = 0;
 
-    if (InstancePaths && InstanceColors) {
-        *InstancePaths = ini.readSectionValues(InstancePathsSection);
-        *InstanceColors = ini.readSectionValues(InstanceColorsSection);
-        if (!CompleteInstanceLists(*InstancePaths, *InstanceColors))
-            ShowErrorMessage(9);
-    }
+    InstancePaths = ini.readSectionValues(InstancePathsSection);
+    InstanceColors = ini.readSectionValues(InstanceColorsSection);
+    if (!CompleteInstanceLists(InstancePaths, InstanceColors))
+        ShowErrorMessage(9);
 }
 
 void Reg_SaveConfig() {
@@ -233,19 +231,17 @@ void Reg_SaveConfig() {
 
         ini.eraseSection(InstancePathsSection);
         ini.eraseSection(InstanceColorsSection);
-        if (InstancePaths && InstanceColors) {
-            QList<QPair<QString, QString>> paths, colors;
-            for (int i = 0; i < InstancePaths->size(); ++i) {
-                const QString &p = InstancePaths->at(i);
-                paths.append({InstanceLineName(p), InstanceLineValue(p)});
-                if (i < InstanceColors->size()) {
-                    const QString &col = InstanceColors->at(i);
-                    colors.append({InstanceLineName(col), InstanceLineValue(col)});
-                }
+        QList<QPair<QString, QString>> paths, colors;
+        for (int i = 0; i < InstancePaths.size(); ++i) {
+            const QString &p = InstancePaths.at(i);
+            paths.append({InstanceLineName(p), InstanceLineValue(p)});
+            if (i < InstanceColors.size()) {
+                const QString &col = InstanceColors.at(i);
+                colors.append({InstanceLineName(col), InstanceLineValue(col)});
             }
-            ini.writeKeys(InstancePathsSection, paths);
-            ini.writeKeys(InstanceColorsSection, colors);
         }
+        ini.writeKeys(InstancePathsSection, paths);
+        ini.writeKeys(InstanceColorsSection, colors);
     }, &error);
     if (!saved)
         tellOnce(error);

@@ -321,13 +321,13 @@ void TInstanceForm::FillInstanceRows() {
     ClearEditors();
     m_filling = true;
     l2->setRowCount(0);
-    const int n = InstancePaths ? int(InstancePaths->size()) : 0;
+    const int n = int(InstancePaths.size());
     for (int i = 0; i < n; ++i) {
         Row r;
-        r.name = InstanceLineName(InstancePaths->at(i));
-        r.path = InstanceLineValue(InstancePaths->at(i));
+        r.name = InstanceLineName(InstancePaths.at(i));
+        r.path = InstanceLineValue(InstancePaths.at(i));
         const QString colorText =
-            InstanceColors && i < InstanceColors->size() ? InstanceLineValue(InstanceColors->at(i)) : DefaultInstanceColor;
+            i < InstanceColors.size() ? InstanceLineValue(InstanceColors.at(i)) : DefaultInstanceColor;
         QString error;
         if (!StringToColor(colorText, &r.color, &error)) {
             m_filling = false;
@@ -354,19 +354,19 @@ bool TInstanceForm::StoreInstanceRows() {
             return false;
         }
     }
-    InstancePaths->clear();
-    InstanceColors->clear();
+    InstancePaths.clear();
+    InstanceColors.clear();
     for (int i = 0; i < l2->rowCount(); ++i) {
         // The batch file reader takes "Normal" as naming no instance.
         if (l2->item(i, 0)->text() == QLatin1String("Normal"))
             l2->item(i, 0)->setText(QStringLiteral("normal"));
         const Row r = rowAt(i);
-        InstancePaths->append(r.name + QLatin1Char('=') + r.path);
-        InstanceColors->append(r.name + QLatin1Char('=') + ColorToString(r.color));
+        InstancePaths.append(r.name + QLatin1Char('=') + r.path);
+        InstanceColors.append(r.name + QLatin1Char('=') + ColorToString(r.color));
     }
-    if (InstancePaths->isEmpty()) {
-        InstancePaths->append(DefaultInstanceName + QLatin1Char('=') + DefaultInstancePath);
-        InstanceColors->append(DefaultInstanceName + QLatin1Char('=') + DefaultInstanceColor);
+    if (InstancePaths.isEmpty()) {
+        InstancePaths.append(DefaultInstanceName + QLatin1Char('=') + DefaultInstancePath);
+        InstanceColors.append(DefaultInstanceName + QLatin1Char('=') + DefaultInstanceColor);
     }
     return true;
 }

@@ -523,14 +523,14 @@ void TTarnwickF::FillInstancePicker() {
     QStringList names;
     QList<QColor> colors;
     QStringList errors;
-    const QStringList paths = InstancePaths ? *InstancePaths : QStringList();
+    const QStringList &paths = InstancePaths;
     for (int i = 0; i < paths.size(); ++i) {
         names << InstanceLineName(paths.at(i));
         TColor c = 0;
         QColor painted;
         QString error;
-        if (InstanceColors && i < InstanceColors->size()) {
-            if (StringToColor(InstanceLineValue(InstanceColors->at(i)), &c, &error))
+        if (i < InstanceColors.size()) {
+            if (StringToColor(InstanceLineValue(InstanceColors.at(i)), &c, &error))
                 painted = PaintColor(c, combo_instance->palette());
             else if (!errors.contains(error))
                 errors << error;

@@ -143,7 +143,7 @@ int main(int argc, char **argv) {
                     ours.push_back(timeMs(
                         [&] {
                             io_CopyFile(source, target, true);
-                            return WorkList->join("\r\n").endsWith(" ... copied.");
+                            return FileCopier->LogList.join("\r\n").endsWith(" ... copied.");
                         },
                         &ok));
                 else
@@ -181,7 +181,7 @@ int main(int argc, char **argv) {
             ours.push_back(timeMs(
                 [&] {
                     io_CopyFile(source + QStringLiteral("/*"), target, true);
-                    return !WorkList->join("\r\n").contains("failed to copy");
+                    return !FileCopier->LogList.join("\r\n").contains("failed to copy");
                 },
                 &ok));
             if (QDir(target + QStringLiteral("d99")).entryList(QDir::Files).size() !=

@@ -20,13 +20,13 @@ int main(int argc, char **argv) {
         return 1;
     qputenv("TARNWICK_REGISTRY_DIR", dir.filePath("registry").toUtf8());
     SettingsDir = dir.path() + "/";
-    QStringList paths, colors;
+    QStringList &paths = InstancePaths, &colors = InstanceColors;
+    paths.clear();
+    colors.clear();
     for (int i = 0; i < 20; ++i) {
         paths << QString("Instance %1=/home/user/instances/instance %1.reg").arg(i);
         colors << QString("Instance %1=$00%2CCFF").arg(i).arg(i * 7, 2, 16, QLatin1Char('0'));
     }
-    InstancePaths = &paths;
-    InstanceColors = &colors;
     SetFormStateProvider([] {
         TFormState s;
         s.left = 60;

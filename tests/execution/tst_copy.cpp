@@ -20,7 +20,7 @@ class TestCopy : public QObject {
 
     QString m_dir;
 
-    QStringList work() const { return WorkList ? *WorkList : QStringList(); }
+    QStringList work() const { return FileCopier ? FileCopier->LogList : QStringList(); }
     bool jobSucceeded() const { return !work().join("\r\n").contains("failed"); }
     static QStringList names(const QString &folder) {
         return QDir(folder).entryList(
@@ -39,7 +39,6 @@ class TestCopy : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(data_GetMem());
-        QCOMPARE(FileCopier->LogList, WorkList);
         Config.ShowMess = true;
     }
     void cleanupTestCase() {
@@ -140,7 +139,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, target);
         QFETCH(QString, memo);
-        WorkList->append("left over");
+        FileCopier->LogList.append("left over");
         MemoInstall window;
         io_CopyFile(source, target, true);
         QCOMPARE(window.memo.lines, QStringList{memo});

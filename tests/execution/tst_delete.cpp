@@ -15,6 +15,7 @@ class TestDelete : public QObject {
     Q_OBJECT
 
     QString m_dir;
+    QStringList m_lines; // what the last delete reported
 
     static QStringList names(const QString &folder) {
         return QDir(folder).entryList(
@@ -90,8 +91,8 @@ private slots:
         listed.sort();
         QCOMPARE(listed, (QStringList{"B.TMP", "a.tmp", "c.bak", "sub.tmp"}));
 
-        QVERIFY(!io_DeleteFiles(m_dir + "/*.tmp;*.bak"));
-        QStringList lines = *WorkList;
+        QVERIFY(!io_DeleteFiles(m_dir + "/*.tmp;*.bak", m_lines));
+        QStringList lines = m_lines;
         lines.sort();
         const QString d = m_dir + "/";
         QCOMPARE(lines,
@@ -105,8 +106,8 @@ private slots:
         for (const char *n : {"a.tmp", "c.bak", "keep.txt"})
             WriteBytes(m_dir + "/" + n, "x");
         RemovalRecorder rec(m_dir);
-        QVERIFY(io_DeleteFiles(m_dir + "/*.tmp;*.bak"));
-        QCOMPARE(WorkList->size(), 2);
+        QVERIFY(io_DeleteFiles(m_dir + "/*.tmp;*.bak", m_lines));
+        QCOMPARE(m_lines.size(), 2);
         QCOMPARE(names(m_dir), QStringList{"keep.txt"});
     }
 
@@ -141,9 +142,9 @@ private slots:
         else if (!create.isEmpty())
             WriteBytes(m_dir + "/" + create, "x");
         RemovalRecorder rec(m_dir);
-        WorkList->append("left over");
-        QCOMPARE(io_DeleteFiles(path), ok);
-        QCOMPARE(*WorkList, QStringList{line});
+        m_lines.append("left over");
+        QCOMPARE(io_DeleteFiles(path, m_lines), ok);
+        QCOMPARE(m_lines, QStringList{line});
         if (ok)
             QVERIFY(!QFileInfo::exists(path));
     }
@@ -151,9 +152,9 @@ private slots:
     void removalRefused() {
         WriteBytes(m_dir + "/a.tmp", "x");
         RemovalRecorder rec(m_dir, false);
-        QVERIFY(!io_DeleteFiles(m_dir + "/*.tmp"));
+        QVERIFY(!io_DeleteFiles(m_dir + "/*.tmp", m_lines));
         QCOMPARE(rec.files, QStringList{m_dir + "/a.tmp"});
-        QCOMPARE(*WorkList,
+        QCOMPARE(m_lines,
                  QStringList{"Failed to delete " + m_dir + "/a.tmp - file probably in use!"});
         QVERIFY(QFileInfo::exists(m_dir + "/a.tmp"));
     }
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(QFile::link(outside + "/precious.tmp", m_dir + "/alias.tmp"));
         QVERIFY(QFile::link(outside, m_dir + "/folderlink.tmp"));
         RemovalRecorder rec(TestTempDir());
-        QVERIFY(io_DeleteFiles(m_dir + "/*.tmp"));
+        QVERIFY(io_DeleteFiles(m_dir + "/*.tmp", m_lines));
         QVERIFY(names(m_dir).isEmpty());
         QCOMPARE(ReadBytes(outside + "/precious.tmp"), QByteArray("keep"));
     }

@@ -1,5 +1,6 @@
 #include "common/FakeProgress.h"
 #include "common/TestSupport.h"
+#include "execution/CopyUnit.h"
 #include "execution/Dispatcher.h"
 #include "execution/RunLog.h"
 #include "execution/WorkObjects.h"
@@ -48,7 +49,7 @@ private slots:
         CreateProgressForm();
         m_deleted.clear();
         // Nothing here may really delete outside the test's folder: record instead.
-        dispatcherDeletes().deleteFiles = [this](const QString &p) {
+        dispatcherDeletes().deleteFiles = [this](const QString &p, QStringList &) {
             m_deleted << "files:" + p;
             return true;
         };
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(statuses().last(), QString("Delete Error - at least one file could not be deleted!"));
     }
 
-    void realDeleteReportsWorkList() {
+    void realDeleteReportsItsLines() {
         ResetDispatcherDeletes();
         touch(path("a.tmp"));
         touch(path("b.log"));
@@ -138,7 +139,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("a.tmp")));
         QVERIFY(!QFileInfo::exists(path("b.log")));
         QVERIFY(QFileInfo::exists(path("c.txt")));
-        QCOMPARE(statuses().size(), 2); // the work list as one message
+        QCOMPARE(statuses().size(), 2); // the delete's lines as one message
+        QVERIFY(statuses().last().contains(path("a.tmp") + " deleted.\r\n"));
     }
 
     void remarkAndUnknownCommand() {
@@ -195,7 +197,7 @@ private slots:
         QCOMPARE(statuses().first(), "Copying " + path("*.csv") + " to " + path("out") + "...");
         // A single file needs a file path as its target.
         QVERIFY(!dispatch(TJobCommand::Copy, path("one.csv"), path("out")));
-        QVERIFY(WorkList->join("\n").contains("failed"));
+        QVERIFY(FileCopier->LogList.join("\n").contains("failed"));
     }
 
     void processNames_data() {

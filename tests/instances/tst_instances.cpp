@@ -6,7 +6,8 @@
 
 class TestInstances : public QObject {
     Q_OBJECT
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
 
 private slots:
     void init() {
@@ -14,10 +15,11 @@ private slots:
                    "Empty=", "prod=/i/second.reg", "Eq=/a=b.reg"};
         m_colors = {"Velloran as last logged in=clWhite", "Prod=clYellow", "Empty=$00CCFFCC",
                     "prod=clRed", "Eq=oops"};
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
+        m_paths.clear();
+        m_colors.clear();
     }
-    void cleanup() { InstancePaths = InstanceColors = nullptr; }
+    void cleanup() { InstancePaths.clear();
+        InstanceColors.clear(); }
 
     void everyIdentifierBothWays() {
         QCOMPARE(ColorIdentCount(), 52);

@@ -470,6 +470,45 @@ private slots:
         }
     }
 
+    // A run without the editor reads the file record by record when it needs a job: the
+    // same jobs, disabled rows, skipped blank records, cut-off last record, encodings
+    // and error boxes as the editor's reader.
+    void fileJobsMatchTheReader_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("enabled");
+        const QStringList header{"Tarnwick 3.0"};
+        QTest::newRow("mixed commands")
+            << crlf(header + record("/bin/run", "/w", "-a", "5", "X", "", "X", "High") +
+                    record("Remark", "", "note", "", "", "", "", "255") +
+                    record(";Copy /a/*", "", "/b/", "0") + record("Run Velloran", "", "s.scn", "", "", "", "", "Prod"))
+            << 3;
+        QTest::newRow("blank record skipped, cut-off record dropped")
+            << crlf(header + record("  ") + record("MakeDir /x") + QStringList{"Remark", "", "half"}) << 1;
+        QTest::newRow("no records") << crlf(header) << 0;
+        QTest::newRow("no line break at the end") << QByteArray("Tarnwick 3.0\rRemark\n\nr\n\n\n\n\n0") << 1;
+        QTest::newRow("Windows-1252") << QByteArray("Tarnwick 3.0\r\nRemark\r\n\r\ncaf\xe9\r\n\r\n\r\n\r\n\r\n0\r\n")
+                                      << 1;
+        QTest::newRow("not a batch") << QByteArray("something else\r\n") << 0;
+        QTest::newRow("empty file") << QByteArray() << 0;
+    }
+    void fileJobsMatchTheReader() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, enabled);
+        TBatch b;
+        MessageRecorder editorBoxes;
+        const int editorError = load(b, bytes);
+        const QStringList editorTexts = editorBoxes.texts();
+        MessageRecorder boxes;
+        TBatchFileJobs file;
+        QCOMPARE(file.load(path("in.twk")), editorError);
+        QCOMPARE(boxes.texts(), editorTexts);
+        QCOMPARE(file.fileName(), editorError ? QString() : path("in.twk"));
+        QCOMPARE(file.count(), editorError ? 0 : b.count());
+        QCOMPARE(file.enabledCount(), enabled);
+        for (int row = 0; row < file.count(); ++row)
+            QVERIFY2(file.job(row) == b.job(row), qPrintable(QString::number(row)));
+    }
+
     // A run without the editor installs no hooks at all: the reader then only loads.
     void loadHooks_data() {
         QTest::addColumn<bool>("startingUp");

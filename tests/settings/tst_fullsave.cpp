@@ -142,9 +142,9 @@ private slots:
             ResetGlobals();
             SettingsDir = dir + "/";
             Config = TConfig();
-            QStringList paths, colors;
-            InstancePaths = &paths;
-            InstanceColors = &colors;
+            QStringList &paths = InstancePaths, &colors = InstanceColors;
+            paths.clear();
+            colors.clear();
             Reg_init();
             Reg_LoadConfig();
             Reg_SaveConfig();
@@ -158,7 +158,8 @@ private slots:
             Reg_SaveConfig();
             const QByteArray now = readAll(ini);
             Reg_Close();
-            InstancePaths = InstanceColors = nullptr;
+            InstancePaths.clear();
+            InstanceColors.clear();
             if (boxes.boxes.isEmpty()) {
                 QVERIFY(now.endsWith("Instance 149=clWhite\r\n"));
                 QVERIFY(now.contains("Instance 149=/instances/149.ini\r\n"));

@@ -21,7 +21,8 @@ QDateTime fixedNow() {
 class TestSettingsStore : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/store-XXXXXX"};
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
     int m_case = 0;
 
     QString iniPath() const { return SettingsDir + "Tarnwick.ini"; }
@@ -46,8 +47,8 @@ private slots:
         Config.Left = 1;
         m_paths.clear();
         m_colors.clear();
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
+        m_paths.clear();
+        m_colors.clear();
         SetDateTimeSource(fixedNow);
         SetFormStateProvider(nullptr);
         qputenv("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-registry").toUtf8());
@@ -57,7 +58,8 @@ private slots:
     }
     void cleanup() {
         Reg_Close();
-        InstancePaths = InstanceColors = nullptr;
+        InstancePaths.clear();
+        InstanceColors.clear();
         SetDateTimeSource(nullptr);
         SetFormStateProvider(nullptr);
     }

@@ -28,10 +28,10 @@ inline void ResetEditorState() {
     Config = TConfig();
     Config.DefaultWorkingDir = QStringLiteral("/home/u/VelloranData");
     QVERIFY(data_GetMem());
-    *InstancePaths << QStringLiteral("Velloran as last logged in=default")
+    InstancePaths << QStringLiteral("Velloran as last logged in=default")
                    << QStringLiteral("Prod=/reg/prod.reg")
                    << QStringLiteral("Sandbox=/reg/sandbox.reg");
-    *InstanceColors << QStringLiteral("Velloran as last logged in=clWhite")
+    InstanceColors << QStringLiteral("Velloran as last logged in=clWhite")
                     << QStringLiteral("Prod=$000000FF") << QStringLiteral("Sandbox=clYellow");
 }
 

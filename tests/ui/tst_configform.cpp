@@ -16,7 +16,8 @@
 class TestConfigForm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/config-XXXXXX"};
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
     int m_case = 0;
     QString m_configured, m_discovered;
 
@@ -34,8 +35,8 @@ private slots:
     void init() {
         ResetGlobals();
         Config = TConfig();
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
+        m_paths.clear();
+        m_colors.clear();
         DataDir = m_dir.path() + "/data/";
         QDir().mkpath(DataDir);
         SettingsDir = m_dir.filePath(QString("case%1/").arg(++m_case));
@@ -52,7 +53,8 @@ private slots:
     }
     void cleanup() {
         Reg_Close();
-        InstancePaths = InstanceColors = nullptr;
+        InstancePaths.clear();
+        InstanceColors.clear();
     }
 
     // The executable shown: the configured one while it exists, else the discovered one.

@@ -52,7 +52,8 @@ QVector<int> rowsOf(const QString &oneBased) {
 class TestInstanceForm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/instances-XXXXXX"};
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
     int m_case = 0;
 
     QString iniPath() const { return SettingsDir + "Tarnwick.ini"; }
@@ -68,8 +69,8 @@ private slots:
     void init() {
         ResetGlobals();
         Config = TConfig();
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
+        m_paths.clear();
+        m_colors.clear();
         m_paths = QStringList{"Velloran as last logged in=default"};
         m_colors = QStringList{"Velloran as last logged in=clWhite"};
         DataDir = m_dir.path() + "/data/";
@@ -80,7 +81,8 @@ private slots:
     }
     void cleanup() {
         Reg_Close();
-        InstancePaths = InstanceColors = nullptr;
+        InstancePaths.clear();
+        InstanceColors.clear();
     }
 
     void defaultListShowsProtectedRow() {

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "execution/CopyUnit.h"
 #include "model/TextFile.h"
 #include "settings/RegistryUnit.h"
 #include "ui/EditorSupport.h"
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(m_closes, closes ? 1 : 0);
         QCOMPARE(AppClosing, closes);
         QCOMPARE(CloseQueryBusy, closes); // stays set after an allowed close
-        QCOMPARE(WorkList == nullptr, closes);
+        QCOMPARE(FileCopier == nullptr, closes); // the work objects are freed
     }
 
     void secondRequestDuringQuestionIsRefused() {
@@ -332,9 +333,9 @@ private slots:
         QFETCH(QString, instance);
         QFETCH(QColor, row);
         QFETCH(QColor, instanceCell);
-        *InstancePaths << "Broken=/reg/b.reg"
+        InstancePaths << "Broken=/reg/b.reg"
                        << "Window=/reg/w.reg";
-        *InstanceColors << "Broken=greenish"
+        InstanceColors << "Broken=greenish"
                         << "Window=clWindow";
         MessageRecorder boxes;
         TTarnwickF w;

@@ -26,7 +26,8 @@ TBatchJob velloranJob(const QString &parameter, const QString &instance) {
 class TestScenarioCommands : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir{TestTempDir() + "/scenario-XXXXXX"};
-    QStringList m_paths, m_colors;
+    QStringList &m_paths = InstancePaths;
+    QStringList &m_colors = InstanceColors;
     QLineEdit m_fileName, m_parameter, m_workingDir;
 
     TJobPanelFields panel(const QString &command) {
@@ -54,8 +55,8 @@ private slots:
         Config = TConfig();
         m_paths = QStringList{"Velloran as last logged in=default", "prod=/i/prod.reg", "nopath="};
         m_colors = QStringList{"Velloran as last logged in=clWhite", "prod=clRed", "nopath=clLime"};
-        InstancePaths = &m_paths;
-        InstanceColors = &m_colors;
+        m_paths.clear();
+        m_colors.clear();
         ProgramFilesDir = "/opt/";
         DataDir = m_dir.path() + "/data/";
         QDir().mkpath(DataDir);
@@ -63,7 +64,8 @@ private slots:
         m_parameter.clear();
         m_workingDir.clear();
     }
-    void cleanup() { InstancePaths = InstanceColors = nullptr; }
+    void cleanup() { InstancePaths.clear();
+        InstanceColors.clear(); }
 
     void arguments_data() {
         QTest::addColumn<QString>("parameter");
