@@ -142,8 +142,8 @@ public:
         if (!selectedOnly)
             return m_file.enabledCount();
         int n = 0;
-        for (int row : selection)
-            n += row >= 0 && row < count() && job(row).Enabled ? 1 : 0;
+        for (int row = 0; row < count(); ++row)
+            n += selection.contains(row) && job(row).Enabled ? 1 : 0;
         return n;
     }
 

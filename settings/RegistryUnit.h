@@ -32,7 +32,7 @@ void SetFormStateProvider(TFormStateProvider provider);
 // Opens the store: ProgramFilesDir from the registry (else "/opt/"), SettingsDir
 // created when missing, the settings file SettingsDir + "Tarnwick.ini" (it need not exist).
 void Reg_init();
-// Fills Config and the instance lists; needs Reg_init and data_GetMem first.
+// Fills Config and the instance lists; needs Reg_init first.
 void Reg_LoadConfig();
 // Writes every persisted setting in one locked rewrite of the file. Does nothing
 // when the store is not open. Only the editor saves: a run without it never calls this.

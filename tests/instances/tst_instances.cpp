@@ -15,11 +15,11 @@ private slots:
                    "Empty=", "prod=/i/second.reg", "Eq=/a=b.reg"};
         m_colors = {"Velloran as last logged in=clWhite", "Prod=clYellow", "Empty=$00CCFFCC",
                     "prod=clRed", "Eq=oops"};
-        m_paths.clear();
-        m_colors.clear();
     }
-    void cleanup() { InstancePaths.clear();
-        InstanceColors.clear(); }
+    void cleanup() {
+        InstancePaths.clear();
+        InstanceColors.clear();
+    }
 
     void everyIdentifierBothWays() {
         QCOMPARE(ColorIdentCount(), 52);

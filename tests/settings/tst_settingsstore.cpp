@@ -47,8 +47,6 @@ private slots:
         Config.Left = 1;
         m_paths.clear();
         m_colors.clear();
-        m_paths.clear();
-        m_colors.clear();
         SetDateTimeSource(fixedNow);
         SetFormStateProvider(nullptr);
         qputenv("TARNWICK_REGISTRY_DIR", m_dir.filePath("no-registry").toUtf8());

@@ -184,6 +184,12 @@ private slots:
         Config.ShowMess = !showMess;
         f.showWindow();
         QCOMPARE(f.frameGeometry().height(), showMess ? 72 : 410);
+        // A run that says otherwise wins over the setting (the editor's runs show
+        // the messages whatever it holds).
+        f.hideWindow();
+        f.setMessagesShown(showMess);
+        f.showWindow();
+        QCOMPARE(f.frameGeometry().height(), height);
     }
 
     void placement_data() {

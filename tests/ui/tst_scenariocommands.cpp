@@ -55,8 +55,6 @@ private slots:
         Config = TConfig();
         m_paths = QStringList{"Velloran as last logged in=default", "prod=/i/prod.reg", "nopath="};
         m_colors = QStringList{"Velloran as last logged in=clWhite", "prod=clRed", "nopath=clLime"};
-        m_paths.clear();
-        m_colors.clear();
         ProgramFilesDir = "/opt/";
         DataDir = m_dir.path() + "/data/";
         QDir().mkpath(DataDir);
@@ -64,8 +62,10 @@ private slots:
         m_parameter.clear();
         m_workingDir.clear();
     }
-    void cleanup() { InstancePaths.clear();
-        InstanceColors.clear(); }
+    void cleanup() {
+        InstancePaths.clear();
+        InstanceColors.clear();
+    }
 
     void arguments_data() {
         QTest::addColumn<QString>("parameter");
