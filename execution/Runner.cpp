@@ -270,7 +270,10 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         if (!io_launchitem(job.Command, fileName, workingDir, parameter, job.Priority, FlagOn(job.Max),
                            FlagOn(job.Min), FlagOn(job.Wait), instance)) {
             outcome.allSucceeded = false;
-            ++outcome.failedJobs;
+            // A copy or delete broken off by the cancel did not fail: the run says it
+            // was cancelled.
+            if (!BatchCancelled)
+                ++outcome.failedJobs;
         }
         if (logBroken(outcome))
             return stopped();

@@ -394,6 +394,13 @@ void TTarnwickF::f1Close() {
 }
 
 void TTarnwickF::closeEvent(QCloseEvent *event) {
+    if (m_runGoing) {
+        // The run's work objects must outlive it: cancel, and close when it has ended.
+        BatchCancelled = true;
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
     if (!f1CloseQuery()) {
         event->ignore();
         return;

@@ -271,6 +271,11 @@ private:
     std::unique_ptr<TFileCommands> m_fileCommands;
     QString m_caption;
     bool m_shownOnce = false;
+    // A run is going on: the editor takes no input, and closing it cancels the run
+    // and closes once the run has ended.
+    bool m_runGoing = false;
+    bool m_closeAfterRun = false;
+    void runWithEditorLocked(const std::function<void()> &run);
     bool m_writingBack = false; // a write-back is changing rows: they are not shown again
     bool m_inChange = false;    // l1Change is filling the panel
     QWidget *m_listFrame = nullptr;
