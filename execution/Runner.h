@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/RunHistory.h"
 #include "model/Batch.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct RunOutcome {
     int failedJobs = 0;       // jobs that reported failure
     QString batchPath;        // the batch's file, empty for a never-saved batch
     QString logPath;          // the run's log file, empty when none was written
+    QVector<TRunJob> jobs;    // what each job that ran did, for the run's record
 };
 
 // The batch runner: walks the batch's jobs in order, each read when it is reached.
@@ -38,6 +40,9 @@ void SetRunWithoutWindow(bool on);
 void SetBringToFrontHandler(std::function<void()> handler);
 
 void StartRunLog(const TBatch &batch);
+// After a full run has written its summary: the record beside its log, then the
+// batch's own logs older than KeepLogsDays go.
+void FinishRunLog(const RunOutcome &outcome, const QDateTime &start);
 void StopRunLog();
 
 // The log file name for a batch started at `when`: name part, "Log_",
