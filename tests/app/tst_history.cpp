@@ -1,6 +1,5 @@
-#include "common/E2E.h"
+#include "common/HistoryFixtures.h"
 #include "common/TestSupport.h"
-#include "execution/RunHistory.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,51 +10,9 @@
 // that succeeded, one with failed jobs, one cancelled by SIGTERM, one killed with
 // SIGKILL in the middle, a log in Windows-1252 as older versions wrote it, and files
 // in the log folder that are no logs.
+using namespace history_fixtures;
+
 namespace {
-
-struct Job {
-    QString line1, workingDir, parameter, delay = {}, wait = {};
-};
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray batch(const QList<Job> &jobs) {
-    QStringList lines{"Tarnwick 3.0"};
-    for (const Job &j : jobs)
-        lines << j.line1 << j.workingDir << j.parameter << (j.delay.isEmpty() ? "0" : j.delay) << "" << ""
-              << j.wait << "Normal";
-    return (lines.join("\r\n") + "\r\n").toUtf8();
-}
-
-QString logDir() { return QDir::homePath() + "/Documents/TarnwickData/LogFiles/"; }
-
-QString logOf(const QString &stem) {
-    const QStringList logs = QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files);
-    return logs.size() == 1 ? logDir() + logs[0] : QString();
-}
-
-// Waits until the log of a running batch holds `text`.
-bool waitForLogLine(const QString &stem, const QString &text, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        const QString log = logOf(stem);
-        if (!log.isEmpty() && QString::fromUtf8(readBytes(log)).contains(text))
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 // The seconds the summary line of a log names.
 QString summarySeconds(const QString &log) {
@@ -107,63 +64,13 @@ class TestHistory : public QObject {
 
 private slots:
     void initTestCase() {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.remove("QT_QPA_PLATFORM");
-        m_env.insert("LANG", "C");
-        m_env.insert("LC_ALL", "C");
-        m_env.insert("TARNWICK_REGISTRY_DIR", WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71",
-                                                                  m_dir.filePath("companion")));
+        m_env = runEnvironment(m_dir.path());
         m_sb = m_dir.filePath("sand box");
         m_aside = m_dir.filePath("aside");
         QDir().mkpath(m_aside);
-        write(m_sb + "/in/a.txt", "a");
-
-        // Every command the history names on a job's bar, a delay, and folders the
-        // copy makes on its way (its lines read like a MakeDir job's).
-        write(m_dir.filePath("good.twk"),
-              batch({{"Remark", "", "nightly start"},
-                     {"Copy " + m_sb + "/in/*.txt", "", m_sb + "/out/"},
-                     {"/bin/true", "", "", "1100", "X"},
-                     {"MakeDir " + m_sb + "/made", "", ""}}));
-        write(m_dir.filePath("bad.twk"),
-              batch({{"/no/such/program", "", ""},
-                     {"Remark", "", "between"},
-                     {"Rename " + m_sb + "/missing.txt", "", m_sb + "/x.txt"},
-                     {"RunVelloran", "Set by Velloran", m_sb + "/scenario.xml", "", "X"}}));
-        write(m_dir.filePath("term.twk"),
-              batch({{"Remark", "", "first"}, {"/bin/sleep", "", "30", "", "X"}, {"Remark", "", "never"}}));
-        write(m_dir.filePath("kill.twk"),
-              batch({{"Remark", "", "first"}, {"/bin/sleep", "", "3", "", "X"}, {"Remark", "", "never"}}));
-        write(m_dir.filePath("Café.twk"), batch({{"Remark", "", "naïve"}, {"/bin/true", "", "", "", "X"}}));
-
-        for (const char *stem : {"good", "bad", "Café"}) {
-            const TarnwickRun r = RunTarnwick({"-execute", m_dir.filePath(QString(stem) + ".twk")}, m_env);
-            QVERIFY2(r.finished, stem);
-        }
-        for (const auto &[stem, sig] : {std::pair{"term", SIGTERM}, std::pair{"kill", SIGKILL}}) {
-            QProcess p;
-            p.setProcessEnvironment(m_env);
-            p.start(TarnwickBinary(), {"-execute", m_dir.filePath(QString(stem) + ".twk")});
-            QVERIFY(p.waitForStarted());
-            QVERIFY2(waitForLogLine(stem, "Running /bin/sleep"), stem);
-            ::kill(pid_t(p.processId()), sig);
-            QVERIFY(p.waitForFinished(20000));
-        }
-        // The killed run's sleep outlives it by a few seconds and ends by itself.
-
-        // The log as the Windows versions wrote it: single-byte code page, no record.
-        const QString cafe = logOf("Café");
-        QVERIFY(!cafe.isEmpty());
-        write(cafe, QString::fromUtf8(readBytes(cafe)).toLatin1());
-        QVERIFY(QFile::remove(RunRecordPath(cafe)));
-
-        // Files that are no logs: one that even holds a summary-like line.
-        write(logDir() + "notes.txt", "Some notes\r\n12/12/26 10:00:00 PM UTC: Batch completed in 0 hours 0 "
-                                      "minutes 1 seconds.\r\n");
-        write(logDir() + "picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
-        write(logDir() + "stray.run", "Tarnwick run record 1\nbatch=/x.twk\n");
+        makeFixtures(m_dir.path(), m_env);
+        if (QTest::currentTestFailed())
+            return;
 
         const TarnwickRun with = history({}, m_env);
         QCOMPARE(with.exitCode, 0);
