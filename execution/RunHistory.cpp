@@ -2,6 +2,7 @@
 
 #include "model/Helpers.h"
 #include "model/TextFile.h"
+#include "platform/FileTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -75,7 +77,23 @@ QString unescapeField(const QString &text) {
     return out;
 }
 
-const QString TimestampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+// Start times are the wall-clock times the runs wrote, kept without a time zone (as
+// UTC): thousands of conversions to local time would each ask the system for its zone.
+QDateTime wallClock(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
+
+// "yyyy-MM-ddTHH:mm:ss.zzz"
+QDateTime parseStart(const QString &text) {
+    if (text.size() < 19 || text.at(4) != QLatin1Char('-') || text.at(10) != QLatin1Char('T'))
+        return {};
+    const QStringView v(text);
+    const QDate date(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+    const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt(),
+                     text.size() >= 23 ? v.mid(20, 3).toInt() : 0);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return wallClock(date, time);
+}
 
 // ---- the record -------------------------------------------------------------------
 
@@ -104,7 +122,7 @@ bool readRecord(const QString &recordPath, TRunDetail *detail, bool withJobs) {
             if (key == QLatin1String("batch")) {
                 info.batchPath = unescapeField(value);
             } else if (key == QLatin1String("start")) {
-                info.start = QDateTime::fromString(value, TimestampFormat);
+                info.start = parseStart(value);
                 haveStart = info.start.isValid();
             } else if (key == QLatin1String("duration")) {
                 info.durationSecs = value.toLongLong(&haveDuration);
@@ -171,7 +189,9 @@ QDateTime startFromName(const QString &logPath) {
         return {};
     const QDate date(m.captured(3).toInt(), month, m.captured(2).toInt());
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    return QDateTime(date, time);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return wallClock(date, time);
 }
 
 // A stamped line: the date and time in the system's formats, ": ", the message. Only
@@ -401,7 +421,7 @@ bool readLog(const QString &logPath, TRunDetail *detail, bool withJobs) {
         // A log renamed by hand: its start is its first stamp, on the day it was written.
         const QDateTime written = QFileInfo(logPath).lastModified();
         const int startSec = scan.startSec < 0 ? 0 : scan.startSec;
-        info.start = QDateTime(written.date(), QTime(0, 0).addSecs(startSec)).addDays(-scan.days);
+        info.start = wallClock(written.date(), QTime(0, 0).addSecs(startSec)).addDays(-scan.days);
     }
     detail->spanMs = scan.lastRel * 1000;
     const bool ended = scan.summarySecs >= 0 || scan.emptyBatch;
@@ -468,7 +488,7 @@ bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<
                     QString *error) {
     QByteArray out = RecordMagic + '\n';
     out += "batch=" + escapeField(info.batchPath).toUtf8() + '\n';
-    out += "start=" + info.start.toString(TimestampFormat).toUtf8() + '\n';
+    out += "start=" + info.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + '\n';
     out += "duration=" + QByteArray::number(info.durationSecs) + '\n';
     qint64 span = info.durationSecs * 1000;
     for (const TRunJob &job : jobs)
@@ -539,13 +559,19 @@ bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, co
             *error = QStringLiteral("not a folder");
         return false;
     }
-    QDir dir(folder);
-    if (!fi.isReadable() || !fi.isExecutable()) {
+    // The kind of each entry comes with the listing: no look at each file of thousands.
+    QList<FolderEntry> entries;
+    errno = 0;
+    if (!ListFolder(folder, &entries)) {
         if (error)
-            *error = QStringLiteral("permission denied");
+            *error = errno ? qt_error_string(errno) : QStringLiteral("cannot be listed");
         return false;
     }
-    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const FolderEntry &e : entries)
+        if (e.kind == EntryKind::File)
+            names.append(e.name);
     const QSet<QString> present(names.cbegin(), names.cend());
     const QString base = AddBackslash(folder);
     const QString filter = batchFilter.isEmpty() ? QString() : cleanAbsolute(batchFilter);
@@ -568,11 +594,21 @@ bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, co
         }
         runs->append(detail.info);
     }
-    std::sort(runs->begin(), runs->end(), [](const TRunInfo &a, const TRunInfo &b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        return a.logPath < b.logPath;
+    // Comparing local date-times converts them each time; once per run is enough.
+    QVector<QPair<qint64, int>> order;
+    order.reserve(runs->size());
+    for (int i = 0; i < runs->size(); ++i)
+        order.append({runs->at(i).start.toMSecsSinceEpoch(), i});
+    std::sort(order.begin(), order.end(), [runs](const QPair<qint64, int> &a, const QPair<qint64, int> &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return runs->at(a.second).logPath < runs->at(b.second).logPath;
     });
+    QVector<TRunInfo> sorted;
+    sorted.reserve(runs->size());
+    for (const auto &o : order)
+        sorted.append(std::move((*runs)[o.second]));
+    *runs = std::move(sorted);
     return true;
 }
 
@@ -581,16 +617,24 @@ int RemoveOldRunLogs(const QString &folder, const QString &batchPath, int days, 
     if (days <= 0 || batchPath.isEmpty())
         return 0;
     const QDateTime limit = now.addDays(-days);
-    QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QList<FolderEntry> entries;
+    if (!ListFolder(folder, &entries))
+        return 0;
+    // The batch's logs are named after it (the header still decides): the others of a
+    // folder of thousands need not even be looked at.
+    QString stem = batchPath.mid(batchPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (stem.lastIndexOf(QLatin1Char('.')) >= 0)
+        stem.truncate(stem.lastIndexOf(QLatin1Char('.')));
+    const QString prefix = stem + QStringLiteral("Log_");
     const QString base = AddBackslash(folder);
     int removed = 0;
-    for (const QString &name : names) {
-        if (!name.endsWith(LogSuffix))
+    for (const FolderEntry &entry : entries) {
+        const QString &name = entry.name;
+        if (entry.kind != EntryKind::File || !name.startsWith(prefix) || !name.endsWith(LogSuffix))
             continue;
         const QString path = base + name;
         const QFileInfo info(path);
-        if (info.isSymLink() || info.lastModified() >= limit)
+        if (info.lastModified() >= limit)
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))

@@ -26,7 +26,7 @@ struct TRunJob {
 struct TRunInfo {
     QString logPath;
     QString batchPath;   // as the run named it; empty for a batch that was never saved
-    QDateTime start;     // local time
+    QDateTime start;     // the local wall-clock time the run wrote, kept as UTC (no zone lookups)
     qint64 durationSecs = -1; // -1 while unfinished
     RunResult result = RunResult::Unfinished;
     int failedJobs = 0;
