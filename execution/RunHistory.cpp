@@ -26,6 +26,11 @@ const QString RecordSuffix = QStringLiteral(".run");
 // Logs written by older versions are in the system's single-byte code page; ours in
 // UTF-8. Deciding line by line also copes with a log that holds both.
 QString decodeLine(const QByteArray &bytes) {
+    bool ascii = true;
+    for (const char b : bytes)
+        ascii = ascii && uchar(b) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -195,22 +200,38 @@ QDateTime startFromName(const QString &logPath) {
 }
 
 // A stamped line: the date and time in the system's formats, ": ", the message. Only
-// the time of day is taken; the date comes from the log's name.
+// the time of day is taken (h:mm:ss, with AM or PM after it where the format has
+// them); the date comes from the log's name. Read without a regular expression: a
+// week of logs has a million lines.
 bool splitStamp(const QString &line, int *secOfDay, QString *message) {
-    static const QRegularExpression re(
-        QStringLiteral("^[^:]{0,40}?\\b(\\d{1,2}):(\\d{2}):(\\d{2})\\b([^:]{0,40}?): ?"));
-    const QRegularExpressionMatch m = re.match(line);
-    if (!m.hasMatch())
-        return false;
-    int hour = m.captured(1).toInt();
-    const QString rest = m.captured(4);
-    if (rest.contains(QLatin1String("PM"), Qt::CaseInsensitive) && hour < 12)
-        hour += 12;
-    else if (rest.contains(QLatin1String("AM"), Qt::CaseInsensitive) && hour == 12)
-        hour = 0;
-    *secOfDay = hour * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
-    *message = line.mid(m.capturedEnd());
-    return true;
+    const qsizetype limit = std::min<qsizetype>(line.size(), 80);
+    const QChar *c = line.constData();
+    auto digit = [&](qsizetype i) { return i < limit && c[i].unicode() >= '0' && c[i].unicode() <= '9'; };
+    for (qsizetype i = 0; i + 4 < limit; ++i) {
+        if (c[i] != QLatin1Char(':') || !digit(i - 1) || !digit(i + 1) || !digit(i + 2) ||
+            c[i + 3] != QLatin1Char(':') || !digit(i + 4) || !digit(i + 5) || digit(i + 6))
+            continue;
+        const qsizetype h0 = i >= 2 && digit(i - 2) ? i - 2 : i - 1;
+        int hour = QStringView(line).mid(h0, i - h0).toInt();
+        const int minute = QStringView(line).mid(i + 1, 2).toInt();
+        const int second = QStringView(line).mid(i + 4, 2).toInt();
+        // The stamp ends at the first ": " after the time (a zone or AM/PM may come first).
+        const qsizetype end = line.indexOf(QLatin1Char(':'), i + 6);
+        if (end < 0 || end > i + 6 + 40)
+            return false;
+        const QStringView rest = QStringView(line).mid(i + 6, end - i - 6);
+        if (rest.contains(QLatin1String("PM"), Qt::CaseInsensitive) && hour < 12)
+            hour += 12;
+        else if (rest.contains(QLatin1String("AM"), Qt::CaseInsensitive) && hour == 12)
+            hour = 0;
+        *secOfDay = hour * 3600 + minute * 60 + second;
+        qsizetype from = end + 1;
+        if (from < line.size() && line.at(from) == QLatin1Char(' '))
+            ++from;
+        *message = line.mid(from);
+        return true;
+    }
+    return false;
 }
 
 // The first status line of each command, and the command it stands for.
