@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
@@ -420,13 +422,13 @@ void TRunChart::paintEvent(QPaintEvent *) {
     p.drawLine(a.bottomLeft(), a.bottomRight());
     p.drawLine(a.bottomLeft(), a.topLeft());
     p.setPen(palette().color(QPalette::Text));
-    p.drawText(QRectF(0, a.top() - 2, a.left() - 6, fm.height()), Qt::AlignRight, durationText(m_max));
-    p.drawText(QRectF(0, a.bottom() - fm.height(), a.left() - 6, fm.height()), Qt::AlignRight,
-               durationText(0));
     if (m_runs.isEmpty()) {
         p.drawText(a, Qt::AlignCenter, QStringLiteral("No runs"));
         return;
     }
+    p.drawText(QRectF(0, a.top() - 2, a.left() - 6, fm.height()), Qt::AlignRight, durationText(m_max));
+    p.drawText(QRectF(0, a.bottom() - fm.height(), a.left() - 6, fm.height()), Qt::AlignRight,
+               durationText(0));
     for (int i = 0; i < m_runs.size(); ++i)
         p.fillRect(barRect(i), barColor(i));
     if (m_current >= 0) {
@@ -493,7 +495,11 @@ TRunHistoryForm::TRunHistoryForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RunHistoryForm"));
     setWindowTitle(QStringLiteral("Velloran Tarnwick Run History"));
     setModal(false);
-    resize(760, 600);
+    // Within the screen also on a small one or at a large scale factor.
+    QSize size(760, 600);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 
     m_model = new TRunTableModel(this);
     m_table = new QTableView(this);
