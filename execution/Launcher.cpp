@@ -174,12 +174,23 @@ int runExecutable(const QString &program, const QString &workingDir, const QStri
 int openDocument(const QString &path, const QString &workingDir, bool maximised, bool minimised,
                  bool wait) {
     ChildProcess child;
-    QString error;
-    if (!OpenWithDefaultApplication(path, workingDir, &child, &error, !wait)) {
-        if (error.startsWith(QLatin1String("No application")) && QFileInfo(path).isFile() &&
-            !QFileInfo(path).isExecutable())
-            error = QStringLiteral("%1 is not executable, and no application is set to open it (%2)")
-                        .arg(path, error);
+    QString error, application;
+    if (!OpenWithDefaultApplication(path, workingDir, &child, &error, !wait, &application)) {
+        // The application's own words alone ("Unable to find terminal required for
+        // application") hide that the job's file was taken for a document at all.
+        const QFileInfo info(path);
+        const bool notExecutable = info.isFile() && !info.isExecutable();
+        if (application.isEmpty()) {
+            if (notExecutable && error.startsWith(QLatin1String("No application")))
+                error = QStringLiteral("%1 is not executable, and no application is set to open it (%2)")
+                            .arg(path, error);
+        } else if (notExecutable) {
+            error = QStringLiteral("%1 is not executable, so it was opened as a document with %2, "
+                                   "which failed: %3")
+                        .arg(path, application, error);
+        } else {
+            error = QStringLiteral("%1 was opened with %2, which failed: %3").arg(path, application, error);
+        }
         return failWith(error);
     }
     if (child.pid <= 0)

@@ -39,7 +39,7 @@ QString takeError(GError *error, const QString &fallback) {
 } // namespace
 
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
-                                QString *error, bool detached) {
+                                QString *error, bool detached, QString *application) {
     child->pid = -1;
     child->pidfd = -1;
     const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -62,6 +62,15 @@ bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, 
         if (error)
             *error = QStringLiteral("No application is set to open files of type %1").arg(typeName);
         return false;
+    }
+    if (application) {
+        const char *name = g_app_info_get_display_name(app);
+        const char *id = g_app_info_get_id(app);
+        *application = QString::fromUtf8(name ? name : "");
+        if (id && *id)
+            *application = application->isEmpty() ? QString::fromUtf8(id)
+                                                  : QStringLiteral("%1 (%2)").arg(*application,
+                                                                                  QString::fromUtf8(id));
     }
     GList *files = g_list_append(nullptr, file);
     bool ok = false;

@@ -11,8 +11,11 @@
 // D-Bus activation. False with the reason in *error when there is no default application
 // or the launch fails. detached: the application gets /dev/null for standard input,
 // output and error (nobody waits for it, so it must not hold our caller's pipes).
+// *application, when given, names the application chosen ("Name (id.desktop)"), also
+// when its launch failed; it stays empty when none was found.
 bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, ChildProcess *child,
-                                QString *error, bool detached = false);
+                                QString *error, bool detached = false,
+                                QString *application = nullptr);
 
 // The desktop file id ("tarnwick.desktop") of the default application for the
 // file's MIME type; empty when the file cannot be read or has none.

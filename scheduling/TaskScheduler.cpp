@@ -538,7 +538,7 @@ bool InstallServiceAutostart(const QString &program, QString *error) {
     lines << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=Tarnwick scheduler")
           << QStringLiteral("Comment=Runs the scheduled Tarnwick batches while you are logged on")
-          << QStringLiteral("Exec=") + DesktopExecArgument(program) + QStringLiteral(" -scheduler-service")
+          << QStringLiteral("Exec=") + DesktopExecProgram(program) + QStringLiteral(" -scheduler-service")
           << QStringLiteral("NoDisplay=true") << QStringLiteral("Terminal=false");
     return WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n', error);
 }

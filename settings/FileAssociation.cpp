@@ -55,6 +55,22 @@ QString groupName(const QString &line) {
                                                                           : QString();
 }
 
+// The value of key in the group of a freedesktop key file; empty when it has none.
+QString keyValue(const QStringList &lines, const QString &group, const QString &key) {
+    bool inGroup = false;
+    for (const QString &line : lines) {
+        const QString g = groupName(line);
+        if (!g.isEmpty()) {
+            inGroup = g == group;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inGroup && eq > 0 && line.left(eq).trimmed() == key)
+            return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
 // Sets key=value in the group of a freedesktop key file, keeping everything else.
 QStringList setKey(QStringList lines, const QString &group, const QString &key,
                    const QString &value) {
@@ -140,6 +156,11 @@ QString DesktopExecArgument(const QString &arg) {
     return out;
 }
 
+QString DesktopExecProgram(const QString &programPath) {
+    const QString word = DesktopExecArgument(programPath);
+    return programPath.contains(QLatin1Char('%')) ? QStringLiteral("env ") + word : word;
+}
+
 QByteArray MimePackageText() {
     return lfLines({
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
@@ -155,7 +176,7 @@ QByteArray MimePackageText() {
 }
 
 QByteArray RunDesktopEntryText(const QString &programPath) {
-    const QString exec = DesktopExecArgument(programPath);
+    const QString exec = DesktopExecProgram(programPath);
     return lfLines({
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
@@ -175,6 +196,10 @@ QByteArray RunDesktopEntryText(const QString &programPath) {
     });
 }
 
+// No MimeType key: when the default's program cannot be found (xdg-mime cannot read
+// a quoted path), xdg-mime falls back to the first entry mimeinfo.cache lists for
+// the type, where the editor would come before the run entry. The editor reaches
+// "Open With" through the added associations instead (SetDefaultApplication).
 QByteArray EditorDesktopEntryText(const QString &programPath) {
     return lfLines({
         QStringLiteral("[Desktop Entry]"),
@@ -182,9 +207,8 @@ QByteArray EditorDesktopEntryText(const QString &programPath) {
         QStringLiteral("Name=Tarnwick"),
         QStringLiteral("GenericName=Batch Editor"),
         QStringLiteral("Comment=Edit, run and schedule batches of jobs for Velloran"),
-        QStringLiteral("Exec=%1 -edit %f").arg(DesktopExecArgument(programPath)),
+        QStringLiteral("Exec=%1 -edit %f").arg(DesktopExecProgram(programPath)),
         QStringLiteral("Icon=%1").arg(TarnwickIconName),
-        QStringLiteral("MimeType=%1;").arg(TarnwickMimeType),
         QStringLiteral("Terminal=false"),
         QStringLiteral("Categories=Utility;"),
         QStringLiteral("Keywords=batch;jobs;scheduler;"),
@@ -202,6 +226,14 @@ bool SetDefaultApplication(const QString &mimeAppsPath, QString *error) {
     }
     lists = setKey(lists, QStringLiteral("Default Applications"), TarnwickMimeType,
                    TarnwickDesktopFile);
+    const QString added = QStringLiteral("Added Associations");
+    QStringList apps{TarnwickDesktopFile, TarnwickEditorDesktopFile};
+    const QStringList before =
+        keyValue(lists, added, TarnwickMimeType).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &app : before)
+        if (!apps.contains(app.trimmed()))
+            apps << app.trimmed();
+    lists = setKey(lists, added, TarnwickMimeType, apps.join(QLatin1Char(';')) + QLatin1Char(';'));
     return writeFile(mimeAppsPath, lfLines(lists), error);
 }
 

@@ -17,14 +17,20 @@ inline const QString TarnwickIconName = QStringLiteral("tarnwick");
 // again for the file's string syntax.
 QString DesktopExecArgument(const QString &arg);
 
+// The start of an Exec value that runs the program at programPath. GIO looks the
+// first word up as written, before "%%" becomes "%", and drops an entry whose
+// program it cannot find; so a path holding "%" is handed to env as its argument.
+QString DesktopExecProgram(const QString &programPath);
+
 // The files of the association, for the program at programPath (LF line ends).
 QByteArray MimePackageText();
 QByteArray RunDesktopEntryText(const QString &programPath);
 QByteArray EditorDesktopEntryText(const QString &programPath);
 
-// Makes the run entry the type's default in the mimeapps.list at path, replacing
-// only that one line and keeping every other group and key. On failure *error
-// names the file.
+// Makes the run entry the type's default in the mimeapps.list at path and adds both
+// entries, the run entry first, to the type's added associations (so "Open With"
+// offers the editor), changing only those two lines and keeping every other group,
+// key and application. On failure *error names the file.
 bool SetDefaultApplication(const QString &mimeAppsPath, QString *error);
 
 // Writes the MIME package and both desktop entries into the given folders

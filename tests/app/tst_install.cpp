@@ -69,6 +69,7 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
         QTest::newRow("prefix with a blank") << "/opt/my tw" << "\"/opt/my tw/bin/tarnwick\"";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "env /opt/per%%cent/bin/tarnwick";
     }
     void stagedInstall() {
         QFETCH(QString, prefix);
@@ -95,7 +96,8 @@ private slots:
         QCOMPARE(read(share + "/applications/mimeapps.list"),
                  QByteArray("[Default Applications]\ntext/plain=editor.desktop\n"
                             "application/x-tarnwick-script=tarnwick.desktop\n\n"
-                            "[Added Associations]\nimage/png=viewer.desktop;\n"));
+                            "[Added Associations]\nimage/png=viewer.desktop;\n"
+                            "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n"));
 
         const QByteArray run = read(share + "/applications/tarnwick.desktop");
         const QByteArray edit = read(share + "/applications/tarnwick-editor.desktop");
@@ -103,7 +105,7 @@ private slots:
         QVERIFY(run.contains("\nNoDisplay=true\n"));
         QVERIFY2(edit.contains("\nExec=" + program.toUtf8() + " -edit %f\n"), edit.constData());
         QVERIFY(edit.contains("\nCategories=Utility;\n"));
-        QVERIFY(edit.contains("\nMimeType=application/x-tarnwick-script;\n"));
+        QVERIFY(!edit.contains("MimeType")); // "Open With" lists it through mimeapps.list
 
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (validator.isEmpty())
@@ -130,11 +132,21 @@ private slots:
         QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
     }
 
+    // The page names the files where this install put them, whatever the prefix.
+    void manualPageRendersWithoutWarnings_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("cronProgram");
+        QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
+        QTest::newRow("prefix with a blank") << "/opt/my tw" << "'/opt/my tw/bin/tarnwick'";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "/opt/per\\%cent/bin/tarnwick";
+    }
     void manualPageRendersWithoutWarnings() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, cronProgram);
         const QString groff = QStandardPaths::findExecutable("groff");
         if (groff.isEmpty())
             QSKIP("needs groff");
-        const QString page = m_dir.filePath("plain prefix") + "/opt/tw/share/man/man1/tarnwick.1";
+        const QString page = m_dir.filePath(QTest::currentDataTag()) + prefix + "/share/man/man1/tarnwick.1";
         QProcessEnvironment env = m_env;
         env.insert("LC_ALL", "C.UTF-8");
         const Ran r = runTool(groff, {"-ww", "-man", "-Tutf8", page}, env);
@@ -145,6 +157,10 @@ private slots:
                                  "ENVIRONMENT", "TARNWICK_REGISTRY_DIR", "EXAMPLES", "30 2 * * *",
                                  "NotifyOnFailure"})
             QVERIFY2(text.contains(part), part);
+        QVERIFY2(text.simplified().contains(prefix + "/share/tarnwick/velloran.reg is a template"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("30 2 * * * " + cronProgram + " "), qPrintable(text));
+        QVERIFY(!text.contains("/usr/local"));
     }
 
     void bashCompletionLoads() {

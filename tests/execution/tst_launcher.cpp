@@ -378,6 +378,12 @@ private slots:
         QTest::newRow("no default application")
             << testTmp() + "/blob.twbin" << QByteArray("\x7f\x01\x02\x00\xff", 5)
             << "No application is set to open files of type";
+        // The application's own complaint alone would not say that the file was taken
+        // for a document, nor which application tried.
+        QTest::newRow("application needs a terminal")
+            << testTmp() + "/table.csv" << QByteArray("a,b\n1,2\n")
+            << testTmp() + "/table.csv is not executable, so it was opened as a document with "
+                           "Fake console (tw-fake-console.desktop), which failed: Unable to find terminal";
     }
     void documentFailures() {
         QFETCH(QString, fileName);
@@ -389,6 +395,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
+        // No terminal program can be found, whatever this machine has installed.
+        const QString noPrograms = testTmp() + "/no-programs";
+        QDir().mkpath(noPrograms);
+        EnvGuard path("PATH", noPrograms.toLocal8Bit());
         QCOMPARE(io_RunFile(fileName, "", "", "Normal", false, false, true), -1);
         QVERIFY2(LastRunFileReport().failure.contains(reason), qPrintable(LastRunFileReport().failure));
         QVERIFY(!QFile::exists(outFile));
@@ -445,9 +455,15 @@ private:
         desktop.write("[Desktop Entry]\nType=Application\nName=Fake viewer\nExec=" +
                       exitHelper.toLocal8Bit() + " %f\nMimeType=text/plain;\n");
         desktop.close();
+        QFile console(apps + "/tw-fake-console.desktop");
+        QVERIFY(console.open(QIODevice::WriteOnly));
+        console.write("[Desktop Entry]\nType=Application\nName=Fake console\nExec=" +
+                      exitHelper.toLocal8Bit() + " %f\nTerminal=true\nMimeType=text/csv;\n");
+        console.close();
         QFile mimeapps(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
         QVERIFY(mimeapps.open(QIODevice::WriteOnly));
-        mimeapps.write("[Default Applications]\ntext/plain=tw-fake-viewer.desktop\n");
+        mimeapps.write("[Default Applications]\ntext/plain=tw-fake-viewer.desktop\n"
+                       "text/csv=tw-fake-console.desktop\n");
     }
 
     // Empty when a window manager runs or has been started; else why the test must skip.

@@ -195,7 +195,8 @@ private slots:
                 old.append(bytes);
             }
             expected[2] = "[Default Applications]\n" + others +
-                          "application/x-tarnwick-script=tarnwick.desktop\n";
+                          "application/x-tarnwick-script=tarnwick.desktop\n\n[Added Associations]\n"
+                          "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n";
             fill(free);
             error.clear();
             const bool ok = RegisterFileAssociation("/opt/tarnwick/tarnwick", &error);
