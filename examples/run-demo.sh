@@ -32,7 +32,9 @@ echo "Exit status: $status (0: every job succeeded)"
 log=""
 for docs in "$(xdg-user-dir DOCUMENTS 2>/dev/null)" "$HOME/Documents"; do
   [ -n "$docs" ] || continue
-  log=$(ls -t "$docs"/TarnwickData/LogFiles/demoLog_*.txt 2>/dev/null | head -n 1)
+  # The newest log by modification time; names may hold spaces.
+  log=$(find "$docs/TarnwickData/LogFiles" -maxdepth 1 -name 'demoLog_*.txt' -printf '%T@ %p\n' 2>/dev/null |
+        sort -rn | head -n 1 | cut -d' ' -f2-)
   [ -z "$log" ] || break
 done
 if [ -n "$log" ]; then

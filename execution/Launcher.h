@@ -8,8 +8,8 @@
 // fileName: a program (a name without "/" is looked up on PATH; a path to an executable
 // regular file is used whole, blanks and all) or else a document, opened with the
 // desktop's default application. workingDir: the new process's folder, empty to inherit
-// Tarnwick's. parameter: the program's arguments, split as a Windows command line is
-// (double quotes group); documents get none. priority: "Normal", "Idle", "High" or
+// Tarnwick's. parameter: the program's arguments, split at blanks
+// with double quotes grouping (three quotes in a row make one literal quote); documents get none. priority: "Normal", "Idle", "High" or
 // "RealTime", compared exactly, anything else is Normal; it never makes a start fail and is
 // not used for documents. maximised / minimised: the state the program's first window gets
 // where a window manager runs (maximised wins). wait: wait for the end of the process,

@@ -86,7 +86,8 @@ QString ExpandEnvironmentStrings(const QString &text) {
             out += value;
             i = close + 1;
         } else {
-            // The closing sign may open the next name, as the Windows expansion reads it.
+            // An unknown name stays as written, and its closing sign may open the next
+            // name: "%a%b%" with only b set gives "%a" and b's value.
             out += QLatin1Char('%') + name;
             i = close;
         }

@@ -6,8 +6,8 @@
 
 // Text files of the program: a UTF-8, UTF-16LE or UTF-16BE byte order mark
 // selects that encoding (the mark itself is dropped); without one the bytes are
-// read as UTF-8 when valid, else as Windows-1252, the code page of files from the
-// Windows version.
+// read as UTF-8 when valid, else as Windows-1252, the code page that files written
+// before UTF-8 (and by hand on other systems) most often use.
 
 // Batch files: the text ends at the first NUL character.
 QString DecodeText(QByteArray bytes);

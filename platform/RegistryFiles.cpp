@@ -30,7 +30,7 @@ QString normalName(const QString &name) {
 }
 
 QString decodeRegistryBytes(const QByteArray &bytes) {
-    // Exports of the Windows editor are UTF-16 with a byte order mark.
+    // Registry exports are mostly UTF-16 with a byte order mark.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                       : QStringDecoder::Utf16BE);

@@ -75,7 +75,8 @@ QVector<Range> sectionRanges(const QStringList &lines, const QString &section) {
     return ranges;
 }
 
-// A repeated section is read from its first block only, as the Windows services do.
+// A repeated section is read from its first block only; later blocks are kept but
+// never read, so a section pasted in twice cannot change a value behind the user's back.
 Range firstRange(const QStringList &lines, const QString &section) {
     int open = -1;
     for (int i = 0; i < lines.size(); ++i) {
@@ -203,7 +204,7 @@ QStringList TIniDocument::readSectionValues(const QString &section) const {
         const Parsed p = parseLine(m_lines[i]);
         if (p.kind != LineKind::Key)
             continue;
-        // As with the Windows services, a repeated key reads the first one's value.
+        // A repeated key reads the first one's value, as the lookup of a single key does.
         const auto it = first.constFind(p.name.toCaseFolded());
         const QString &value =
             it != first.constEnd() ? *it : *first.insert(p.name.toCaseFolded(), p.value);

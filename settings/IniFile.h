@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <functional>
 
-// The text of an INI file with the rules of the Windows private-profile
-// services: sections and keys are found without regard to letter case (the
-// first match counts; a repeated section is read from its first block), values are texts with the blanks around them dropped
-// and one pair of enclosing quotes removed; a new section goes to the end of
-// the text, a new key to the end of its section, an existing key is changed in
-// place. Lines the rules don't touch (comments, blank lines) are kept as they are.
+// The text of an INI file, with these rules: sections and keys are found without
+// regard to letter case (the first match counts; a repeated section is read from its
+// first block), values are texts with the blanks around them dropped and one pair of
+// enclosing quotes removed; a new section goes to the end of the text, a new key to the
+// end of its section, an existing key is changed in place. Lines the rules don't touch
+// (comments, blank lines) are kept as they are.
 class TIniDocument {
 public:
     TIniDocument() = default;

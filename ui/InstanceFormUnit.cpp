@@ -113,9 +113,9 @@ void TInstanceList::DropSelectedOn(int target) {
     clearSelection();
     setUpdatesEnabled(false);
     for (QTableWidgetItem *it : moving) {
-        const TInstanceForm::Row data = form->rowAt(it->row());
+        const TInstanceForm::Row moved = form->rowAt(it->row());
         const int at = targetItem->row() + 1;
-        form->addRow(at, data);
+        form->addRow(at, moved);
         QTableWidgetItem *copy = item(at, 0);
         removeRow(it->row());
         selectionModel()->select(indexFromItem(copy),
@@ -512,9 +512,9 @@ void TInstanceForm::moveRows(bool up) {
     l2->clearSelection();
     l2->setUpdatesEnabled(false);
     for (QTableWidgetItem *it : moving) {
-        const Row data = rowAt(it->row());
+        const Row moved = rowAt(it->row());
         const int at = up ? neighbour->row() : neighbour->row() + 1;
-        addRow(at, data);
+        addRow(at, moved);
         QTableWidgetItem *copy = l2->item(at, 0);
         l2->removeRow(it->row());
         l2->selectionModel()->select(l2->model()->index(copy->row(), 0),

@@ -21,8 +21,9 @@
 
 namespace {
 
-// What a drag of rows inside the job list carries: only that it is one. The rows are
-// the list's selection, as with the original list.
+// What a drag of rows inside the job list carries: only that it is one. The rows that
+// move are the list's selection at the drop, so a drag never carries row numbers of its
+// own that could go stale.
 const QString RowDragFormat = QStringLiteral("application/x-tarnwick-job-rows");
 
 // Drag and drop for the whole window: rows dragged inside the job list, and files

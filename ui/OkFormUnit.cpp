@@ -112,8 +112,8 @@ void TOkForm::reject() { ButtonCancelClick(); }
 void TOkForm::FormShow() {
     TraceStep(QStringLiteral("OkForm.FormShow"));
     text->adjustSize();
-    // The original window was 8 pixels wider than its client area; its rules are kept
-    // for the client area: at least 448, the question with 22 pixels to spare.
+    // The client area is at least 448 pixels wide, and wide enough for the question
+    // with 22 pixels to spare; the buttons keep their distance from the right edge.
     const int clientWidth = std::max(px(448), text->x() + text->width() + px(22));
     const int lines = std::max(1, (text->height() + text->fontMetrics().lineSpacing() / 2) /
                                       std::max(1, text->fontMetrics().lineSpacing()));

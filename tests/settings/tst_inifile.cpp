@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("UTF-16LE with NUL padding")
             << utf16(plain, true) + QByteArray(4, '\0') << "800" << QString::fromUtf8("zo\xC3\xAB")
             << saved;
-        // Read from the first block and a new key goes there, as the Windows services do.
+        // Read from the first block, and a new key goes there too.
         QTest::newRow("repeated section")
             << QByteArray("[Form]\r\nWidth=800\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth=640\r\nHeight=1\r\n")
             << "800" << "a"

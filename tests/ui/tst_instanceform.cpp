@@ -90,9 +90,9 @@ private slots:
         QCOMPARE(form.rows()[0], (TInstanceForm::Row{"Velloran as last logged in", "default", clWhite}));
         QCOMPARE(form.SelectedRows(), QVector<int>{0});
         QCOMPARE(form.edit_name->text(), QString("Velloran as last logged in"));
-        for (QWidget *w : {(QWidget *)form.edit_name, (QWidget *)form.edit_path, (QWidget *)form.select_color,
-                           (QWidget *)form.button_deleteinstance, (QWidget *)form.button_moveup,
-                           (QWidget *)form.button_movedown})
+        for (QWidget *w : std::initializer_list<QWidget *>{form.edit_name, form.edit_path, form.select_color,
+                                                           form.button_deleteinstance, form.button_moveup,
+                                                           form.button_movedown})
             QVERIFY2(!w->isEnabled(), qPrintable(w->accessibleName()));
         QVERIFY(form.button_newinstance->isEnabled() && form.button_ok->isEnabled());
         QCOMPARE(form.focusWidget(), form.l2);
@@ -417,10 +417,9 @@ private slots:
                 w = w->nextInFocusChain();
             chain << w;
         }
-        for (QWidget *must : {(QWidget *)form.edit_name, (QWidget *)form.select_color,
-                              (QWidget *)form.edit_path->lineEdit(), (QWidget *)form.edit_path->button(),
-                              (QWidget *)form.button_ok, (QWidget *)form.button_cancel,
-                              (QWidget *)form.button_newinstance, (QWidget *)form.button_movedown})
+        for (QWidget *must : std::initializer_list<QWidget *>{
+                 form.edit_name, form.select_color, form.edit_path->lineEdit(), form.edit_path->button(),
+                 form.button_ok, form.button_cancel, form.button_newinstance, form.button_movedown})
             QVERIFY2(chain.contains(must), qPrintable(must->accessibleName()));
     }
 };

@@ -257,8 +257,8 @@ private slots:
         auto *form = dynamic_cast<TProgressForm *>(ProgressForm());
         QVERIFY(form && form->isShown());
         const QStringList lines = form->memoLines();
-        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-                                      return a.size() < b.size();
+        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &left, const QString &right) {
+                                      return left.size() < right.size();
                                   })->size();
         form->hideWindow();
         data_FreeMem();
