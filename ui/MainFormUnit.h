@@ -152,6 +152,7 @@ public:
     void file_savedesktopClick();
     void file_executeClick();
     void file_exitClick();
+    void file_historyClick(); // the run history window (MainHistory.cpp)
     void f1FileHistorySelect(const QString &path);
     void edit_newjobClick();
     void button_remarkClick();
@@ -191,6 +192,7 @@ public:
     QAction *file_savedesktopSep = nullptr, *file_savedesktop = nullptr, *file_execute = nullptr;
     QMenu *file_recentfiles = nullptr;
     QAction *file_exit = nullptr;
+    QAction *file_history = nullptr;
     QAction *edit_newjob = nullptr, *edit_remark = nullptr, *edit_startitem = nullptr;
     QAction *edit_cut = nullptr, *edit_copy = nullptr, *edit_paste = nullptr;
     QAction *edit_delete = nullptr, *edit_deleteall = nullptr, *settings_scheduler = nullptr;

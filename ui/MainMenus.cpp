@@ -43,6 +43,7 @@ void TTarnwickF::buildActions() {
     file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"),
                               ctrl(Qt::Key_E), PicExecute);
     file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"), ctrl(Qt::Key_Q));
+    file_history = makeAction(this, "file_history", QStringLiteral("Run History..."), ctrl(Qt::Key_H));
 
     edit_newjob =
         makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);
@@ -107,6 +108,7 @@ void TTarnwickF::buildActions() {
     connect(file_savedesktop, &QAction::triggered, this, &TTarnwickF::file_savedesktopClick);
     connect(file_execute, &QAction::triggered, this, &TTarnwickF::file_executeClick);
     connect(file_exit, &QAction::triggered, this, &TTarnwickF::file_exitClick);
+    connect(file_history, &QAction::triggered, this, &TTarnwickF::file_historyClick);
     connect(edit_newjob, &QAction::triggered, this, &TTarnwickF::edit_newjobClick);
     connect(edit_remark, &QAction::triggered, this, &TTarnwickF::button_remarkClick);
     connect(edit_startitem, &QAction::triggered, this, &TTarnwickF::edit_startitemClick);
@@ -153,6 +155,7 @@ void TTarnwickF::buildMenus() {
     file_savedesktop->setVisible(false);
     main_file->addSeparator();
     main_file->addAction(file_execute);
+    main_file->addAction(file_history);
     file_recentfiles = main_file->addMenu(QStringLiteral("Recent Files"));
     file_recentfiles->setObjectName(QStringLiteral("file_recentfiles"));
     file_recentfiles->setEnabled(false);
