@@ -1,3 +1,4 @@
+#include "app/HistoryCommand.h"
 #include "app/Startup.h"
 #include "platform/Process.h"
 #include "scheduling/SchedulerService.h"
@@ -45,6 +46,11 @@ int main(int argc, char **argv) {
             return ListTasks(out);
         }
         return RunSchedulerService(app);
+    }
+    // The run history reads the log folder only: no display, settings or companion.
+    if (IsHistoryRequest(args)) {
+        QCoreApplication app(argc, argv);
+        return RunHistoryCommand(args);
     }
     ChooseQtPlatform();
     g_previousHandler = qInstallMessageHandler(quietToolkit);

@@ -151,8 +151,25 @@ void TFileCopy::FailureMessage(const QString &line) {
     logReason(line);
 }
 
+bool TFileCopy::GoOnBetweenFiles() {
+    if (!LongWorkGoesOn())
+        Cancelled = true;
+    return !Cancelled;
+}
+
+bool TFileCopy::GoOnWithin(const QString &item, const QElapsedTimer &since, bool *named) {
+    if (!EventPassDue())
+        return true;
+    if (!*named && since.elapsed() >= EventPassIntervalMs) {
+        *named = true;
+        MemoMessage(QStringLiteral("Copying ") + item + QStringLiteral("..."));
+    }
+    return GoOnBetweenFiles();
+}
+
 void TFileCopy::CopyFiles() {
     Failures = 0;
+    Cancelled = false;
     if (Source.isEmpty()) {
         MemoMessage(QStringLiteral("I can't copy, Source File name missing"));
     } else if (Target.isEmpty()) {
@@ -195,6 +212,8 @@ bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
     for (const FolderEntry &e : entries) {
         if (!MatchesFileMask(e.name, mask))
             continue;
+        if (!GoOnBetweenFiles())
+            return false;
         const QString item = sourceFolder + e.name;
         TraceStep(QStringLiteral("copy: ") + sourceFolder + QLatin1Char(';') + targetFolder +
                   QLatin1Char(';') + item);
@@ -234,6 +253,8 @@ bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
                         AddFailure(item);
                         return false;
                     }
+                    if (Cancelled)
+                        return false;
                 }
                 TraceStep(QStringLiteral("executed: ") + subSource);
                 continue;
@@ -262,7 +283,11 @@ bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
         FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
         return false;
     }
-    return CopyOutcome(CopyFileContents(source, target), source, target);
+    QElapsedTimer since;
+    since.start();
+    bool named = false;
+    const CopyGoOn goOn = [&] { return GoOnWithin(source, since, &named); };
+    return CopyOutcome(CopyFileContents(source, target, goOn), source, target);
 }
 
 bool TFileCopy::CopyOneFileAt(int dirFd, const QString &name, bool followLink,
@@ -272,7 +297,11 @@ bool TFileCopy::CopyOneFileAt(int dirFd, const QString &name, bool followLink,
         FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
         return false;
     }
-    return CopyOutcome(CopyFileContentsAt(dirFd, name, target, followLink), source, target);
+    QElapsedTimer since;
+    since.start();
+    bool named = false;
+    const CopyGoOn goOn = [&] { return GoOnWithin(source, since, &named); };
+    return CopyOutcome(CopyFileContentsAt(dirFd, name, target, followLink, goOn), source, target);
 }
 
 bool TFileCopy::CopyOutcome(FileCopyResult result, const QString &source, const QString &target) {
@@ -292,6 +321,11 @@ bool TFileCopy::CopyOutcome(FileCopyResult result, const QString &source, const 
         return false;
     case FileCopyResult::WriteFailed:
         FailureMessage(QStringLiteral("Write error on ") + target + QStringLiteral(", copy failed."));
+        return false;
+    case FileCopyResult::Cancelled:
+        // The target is as it was before (a new one is removed), never cut short.
+        FailureMessage(QStringLiteral("Copy of ") + source +
+                       QStringLiteral(" cancelled; no partial copy was left at ") + target + QLatin1Char('.'));
         return false;
     }
     return false;

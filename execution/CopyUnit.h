@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ public:
     bool ShowProgress = false; // only ever on together with a Memo
     bool LogToList = false;
     int Failures = 0; // "failed to copy" outcomes of the current CopyFiles
+    bool Cancelled = false; // the run was cancelled during the current CopyFiles
 
     // Copies Source to Target.
     void CopyFiles();
@@ -38,6 +40,11 @@ public:
 
 private:
     struct SourceWalk;
+    // Asked between files: lets events through when due; false once cancelled.
+    bool GoOnBetweenFiles();
+    // Asked between chunks of the file `item`, started at `since`: also names a file
+    // in the memo once its copy has taken long enough to be worth watching.
+    bool GoOnWithin(const QString &item, const QElapsedTimer &since, bool *named);
     bool CopyOneFileAt(int dirFd, const QString &name, bool followLink, const QString &source,
                        const QString &target);
     // The detail line for a copy's result; true when it was copied.

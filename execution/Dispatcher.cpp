@@ -152,7 +152,9 @@ bool delTreeItem(const QString &fileName) {
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (!dispatcherDeletes().deleteTree(folder)) {
-        ShowStatus(ErrorText(6));
+        ShowStatus(BatchCancelled ? QStringLiteral("Deleting %1 was cancelled; what was not yet deleted is still there.")
+                                        .arg(folder)
+                                  : ErrorText(6));
         return false;
     }
     return true;

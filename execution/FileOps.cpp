@@ -1,6 +1,7 @@
 #include "execution/FileOps.h"
 
 #include "model/Globals.h"
+#include "model/Helpers.h"
 #include "model/Messages.h"
 #include "platform/FileTree.h"
 
@@ -100,8 +101,13 @@ bool io_DeleteFiles(const QString &path, QStringList &lines) {
         return false;
     }
     bool ok = true;
-    for (const QString &name : names) {
-        const QString item = folder + name;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!LongWorkGoesOn()) {
+            lines.append(QStringLiteral("Cancelled: %1 matching entries were not deleted.")
+                             .arg(names.size() - i));
+            return false;
+        }
+        const QString item = folder + names.at(i);
         if (RemoveFileAt(item)) {
             lines.append(item + QStringLiteral(" deleted."));
         } else {
@@ -122,7 +128,7 @@ bool DeleteDirectoryTree(const QString &folder) {
         path.chop(1);
     switch (EntryKindOf(path)) {
     case EntryKind::Folder:
-        return RemoveFolderTree(path);
+        return RemoveFolderTree(path, LongWorkGoesOn);
     case EntryKind::Link:
         return QFileInfo(path).isDir() && RemoveFileAt(path);
     default:

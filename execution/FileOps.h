@@ -20,7 +20,9 @@ inline const QString NoFileNameGiven = QStringLiteral("No file name given, nothi
 // Deletes the entries that match the path (see BuildFileList), each as a file, or the
 // one file the path names when nothing matches. Clears `lines` first and records one
 // line per entry there. True when nothing failed. An empty or blank path deletes
-// nothing and fails with the line NoFileNameGiven.
+// nothing and fails with the line NoFileNameGiven. Events are let through between
+// entries (LongWorkGoesOn); a cancelled run stops the delete with a line saying how
+// many entries were left, and fails.
 bool io_DeleteFiles(const QString &path, QStringList &lines);
 
 // Deletes a folder with everything in it (RemoveFolderTree); the folder is given
@@ -30,6 +32,7 @@ bool io_DeleteFiles(const QString &path, QStringList &lines);
 // it. Each folder is made writable for its owner before its entries are removed. A
 // failure is remembered and the rest is still deleted; the folder itself is removed
 // only when everything in it was. True when the folder was removed; false for a folder
-// that does not exist or an empty name. A folder path that is itself a link to a
+// that does not exist or an empty name, and when a cancelled run stopped it (events
+// are let through between entries, LongWorkGoesOn). A folder path that is itself a link to a
 // folder removes that link only.
 bool DeleteDirectoryTree(const QString &folder);

@@ -12,10 +12,14 @@
 #include "platform/Clock.h"
 #include "settings/Config.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <QLocale>
 
 namespace {
+
+QDateTime g_logStarted; // the time the log's name was made of
 
 void stepGauge(const RunOptions &options, IProgressView *form) {
     if (options.showProgress && form)
@@ -82,15 +86,46 @@ QString CompletedText(qint64 elapsedMs) {
 }
 
 void StartRunLog(const QString &batchPath) {
-    RunLogFile = LogDir + RunLogName(batchPath, CurrentDateTime());
+    g_logStarted = CurrentDateTime();
+    RunLogFile = LogDir + RunLogName(batchPath, g_logStarted);
     RunLogError.clear();
     QString error;
-    if (!log_Create(QStringLiteral("Tarnwick log for file ") + batchPath, &error)) {
+    // The full path, also for a batch named relative to the folder it was started from:
+    // the history finds a batch's runs by it.
+    const QString path = batchPath.isEmpty() ? QString() : QFileInfo(batchPath).absoluteFilePath();
+    if (!log_Create(QStringLiteral("Tarnwick log for file ") + path, &error)) {
         RunLogError = error;
         RunLogErrorFile = RunLogFile;
         return;
     }
     RunLogActive = true;
+}
+
+void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
+    if (RunLogFile.isEmpty())
+        return;
+    TRunInfo info;
+    info.batchPath = outcome.batchPath.isEmpty() ? QString() : QFileInfo(outcome.batchPath).absoluteFilePath();
+    // The start the log's name tells, so that the record and the log agree; the
+    // duration as the summary line counts it.
+    const QDateTime named = g_logStarted.isValid() ? g_logStarted : start;
+    info.start = named;
+    info.durationSecs = std::max<qint64>(1, start.msecsTo(CurrentDateTime()) / 1000);
+    info.failedJobs = outcome.failedJobs;
+    info.result = outcome.cancelled ? RunResult::Cancelled
+                : outcome.failedJobs > 0 ? RunResult::Failed
+                                         : RunResult::Succeeded;
+    const qint64 shift = named.msecsTo(start);
+    QVector<TRunJob> jobs = outcome.jobs;
+    for (TRunJob &job : jobs) {
+        job.startMs += shift;
+        job.endMs += shift;
+    }
+    // Without its record the run is still read from its log; nothing to stop for.
+    WriteRunRecord(RunLogFile, info, jobs);
+    if (Config.KeepLogsDays > 0 && !info.batchPath.isEmpty())
+        RemoveOldRunLogs(LogDir, info.batchPath, Config.KeepLogsDays, CurrentDateTime(),
+                         [](const QString &path) { return QFile::remove(path); });
 }
 
 void StopRunLog() {
@@ -255,6 +290,7 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         const int delay = JobDelayMs(job);
         if (BatchCancelled)
             break;
+        const qint64 jobStart = start.msecsTo(CurrentDateTime());
         if (delay > 0) {
             ShowStatus(QStringLiteral("Halting execution for ") + job.Delay + QStringLiteral(" msec..."));
             if (logBroken(outcome))
@@ -267,11 +303,17 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         const QString parameter = ExpandPlaceholders(job.Parameter);
         const QString workingDir = ExpandPlaceholders(job.WorkingDir);
         const QString fileName = ExpandPlaceholders(job.FileName);
-        if (!io_launchitem(job.Command, fileName, workingDir, parameter, job.Priority, FlagOn(job.Max),
-                           FlagOn(job.Min), FlagOn(job.Wait), instance)) {
+        const bool ok = io_launchitem(job.Command, fileName, workingDir, parameter, job.Priority,
+                                      FlagOn(job.Max), FlagOn(job.Min), FlagOn(job.Wait), instance);
+        if (!ok) {
             outcome.allSucceeded = false;
-            ++outcome.failedJobs;
+            // A copy or delete broken off by the cancel did not fail: the run says it
+            // was cancelled.
+            if (!BatchCancelled)
+                ++outcome.failedJobs;
         }
+        outcome.jobs.append({jobStart, start.msecsTo(CurrentDateTime()), CommandName(job.Command),
+                             job.Command == TJobCommand::Remark ? parameter : fileName, !ok});
         if (logBroken(outcome))
             return stopped();
         if (BatchCancelled)
@@ -307,8 +349,10 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
     }
     if (logBroken(outcome))
         return stopped();
-    if (!selectedOnly)
+    if (!selectedOnly) {
+        FinishRunLog(outcome, start);
         StopRunLog();
+    }
 
     if (form && ((fromFile && outcome.allSucceeded && options.showProgress) || !options.showMess)) {
         form->hideWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/RunHistory.h"
 #include "model/Batch.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct RunOutcome {
     int failedJobs = 0;       // jobs that reported failure
     QString batchPath;        // the batch's file, empty for a never-saved batch
     QString logPath;          // the run's log file, empty when none was written
+    QVector<TRunJob> jobs;    // what each job that ran did, for the run's record
 };
 
 class IProgressView;
@@ -62,6 +64,9 @@ RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
                                std::function<void()> bringToFront = {});
 
 void StartRunLog(const QString &batchPath);
+// After a full run has written its summary: the record beside its log, then the
+// batch's own logs older than KeepLogsDays go.
+void FinishRunLog(const RunOutcome &outcome, const QDateTime &start);
 void StopRunLog();
 
 // The log file name for a batch started at `when`: name part, "Log_",

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 QString AddBackslash(const QString &path) {
@@ -26,9 +27,28 @@ void CreateDirPath(const QString &path) {
     QDir().mkdir(p);
 }
 
+namespace {
+QElapsedTimer &sinceEventPass() {
+    static QElapsedTimer timer;
+    return timer;
+}
+} // namespace
+
 void ProcessMessages() {
+    sinceEventPass().start();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool EventPassDue() {
+    const QElapsedTimer &t = sinceEventPass();
+    return !t.isValid() || t.elapsed() >= EventPassIntervalMs;
+}
+
+bool LongWorkGoesOn() {
+    if (EventPassDue())
+        ProcessMessages();
+    return !BatchCancelled;
 }
 
 void WaitWithMessages(int ms) {

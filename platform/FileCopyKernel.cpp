@@ -14,6 +14,9 @@ namespace {
 
 bool g_kernelCopy = true;
 constexpr size_t BufferSize = 524288;
+// What the kernel copies between two looks at goOn: a millisecond or a few of work from
+// the page cache, so a break is seen long before anyone notices the wait.
+constexpr size_t KernelChunk = size_t(1) << 20;
 constexpr int MaxLinkDepth = 40;
 
 class Fd {
@@ -43,16 +46,18 @@ private:
     int m_fd;
 };
 
-FileCopyResult copyData(int in, int out) {
+FileCopyResult copyData(int in, int out, const CopyGoOn &goOn) {
     if (g_kernelCopy) {
         // Any error here (unsupported pair of files, full disk, ...) leaves the offsets
         // after the bytes already copied; the loop below carries on from there and
         // tells a read error from a write error.
         bool copiedSome = false;
         for (;;) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, KernelChunk, 0);
             if (n > 0) {
                 copiedSome = true;
+                if (goOn && !goOn())
+                    return FileCopyResult::Cancelled;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -84,6 +89,8 @@ FileCopyResult copyData(int in, int out) {
                 return FileCopyResult::WriteFailed;
             done += put;
         }
+        if (goOn && !goOn())
+            return FileCopyResult::Cancelled;
     }
 }
 
@@ -130,11 +137,11 @@ QByteArray temporaryNameBeside(const QByteArray &target) {
     return folder + '.' + base + ".tw-" + QByteArray::number(tag, 36) + ".part";
 }
 
-FileCopyResult copyInPlace(int in, const QByteArray &target) {
+FileCopyResult copyInPlace(int in, const QByteArray &target, const CopyGoOn &goOn) {
     Fd out(::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     if (!out.valid())
         return FileCopyResult::TargetNotCreated;
-    const FileCopyResult r = copyData(in, out.get());
+    const FileCopyResult r = copyData(in, out.get(), goOn);
     if (!out.close() && r == FileCopyResult::Copied)
         return FileCopyResult::WriteFailed;
     return r;
@@ -143,14 +150,15 @@ FileCopyResult copyInPlace(int in, const QByteArray &target) {
 // A target that does not exist yet is created in its place: O_EXCL guarantees nothing
 // is replaced, and a failed copy removes what it made, so no partial file is left.
 // Only when the name turns up meanwhile does the copy go the temporary road.
-FileCopyResult copyToNewTarget(int in, const QByteArray &target, bool *raced) {
+FileCopyResult copyToNewTarget(int in, const QByteArray &target, bool *raced,
+                               const CopyGoOn &goOn) {
     *raced = false;
     Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!out.valid()) {
         *raced = errno == EEXIST;
         return FileCopyResult::TargetNotCreated;
     }
-    FileCopyResult r = copyData(in, out.get());
+    FileCopyResult r = copyData(in, out.get(), goOn);
     if (!out.close() && r == FileCopyResult::Copied)
         r = FileCopyResult::WriteFailed;
     if (r != FileCopyResult::Copied)
@@ -158,7 +166,8 @@ FileCopyResult copyToNewTarget(int in, const QByteArray &target, bool *raced) {
     return r;
 }
 
-FileCopyResult copyThroughTemporary(int in, const QByteArray &target, const struct stat *old) {
+FileCopyResult copyThroughTemporary(int in, const QByteArray &target, const struct stat *old,
+                                    const CopyGoOn &goOn) {
     if (old && ::access(target.constData(), W_OK) != 0)
         return FileCopyResult::TargetNotCreated;
     QByteArray temp;
@@ -179,7 +188,7 @@ FileCopyResult copyThroughTemporary(int in, const QByteArray &target, const stru
         }
         ::fchmod(out.get(), old->st_mode & 07777);
     }
-    FileCopyResult r = copyData(in, out.get());
+    FileCopyResult r = copyData(in, out.get(), goOn);
     if (!out.close() && r == FileCopyResult::Copied)
         r = FileCopyResult::WriteFailed;
     if (r == FileCopyResult::Copied && ::rename(temp.constData(), target.constData()) != 0)
@@ -194,23 +203,23 @@ constexpr int SourceFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 } // namespace
 
-FileCopyResult CopyFileContents(const QString &source, const QString &target) {
+FileCopyResult CopyFileContents(const QString &source, const QString &target, const CopyGoOn &goOn) {
     Fd in(::open(QFile::encodeName(source).constData(), SourceFlags));
     if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    return CopyOpenFile(in.get(), target);
+    return CopyOpenFile(in.get(), target, goOn);
 }
 
 FileCopyResult CopyFileContentsAt(int dirFd, const QString &name, const QString &target,
-                                  bool followLink) {
+                                  bool followLink, const CopyGoOn &goOn) {
     Fd in(::openat(dirFd, QFile::encodeName(name).constData(),
                    SourceFlags | (followLink ? 0 : O_NOFOLLOW)));
     if (!in.valid())
         return FileCopyResult::SourceUnreadable;
-    return CopyOpenFile(in.get(), target);
+    return CopyOpenFile(in.get(), target, goOn);
 }
 
-FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
+FileCopyResult CopyOpenFile(int sourceFd, const QString &target, const CopyGoOn &goOn) {
     struct stat srcStat {};
     if (::fstat(sourceFd, &srcStat) != 0 || !S_ISREG(srcStat.st_mode))
         return FileCopyResult::SourceUnreadable;
@@ -229,7 +238,7 @@ FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
         if (error != ENOENT)
             return FileCopyResult::TargetNotCreated;
         bool raced = false;
-        const FileCopyResult r = copyToNewTarget(sourceFd, resolved, &raced);
+        const FileCopyResult r = copyToNewTarget(sourceFd, resolved, &raced, goOn);
         if (!raced)
             return r;
         if (::stat(resolved.constData(), &st) != 0)
@@ -238,8 +247,8 @@ FileCopyResult CopyOpenFile(int sourceFd, const QString &target) {
     if (S_ISDIR(st.st_mode))
         return FileCopyResult::TargetNotCreated;
     if (!S_ISREG(st.st_mode))
-        return copyInPlace(sourceFd, resolved);
-    return copyThroughTemporary(sourceFd, resolved, &st);
+        return copyInPlace(sourceFd, resolved, goOn);
+    return copyThroughTemporary(sourceFd, resolved, &st, goOn);
 }
 
 void SetKernelCopyEnabled(bool enabled) {

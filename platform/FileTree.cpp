@@ -282,7 +282,7 @@ void closeAll(std::vector<TreeFrame> &stack) {
 
 } // namespace
 
-bool RemoveFolderTree(const QString &folder) {
+bool RemoveFolderTree(const QString &folder, const std::function<bool()> &goOn) {
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
     const QByteArray name = QFile::encodeName(folder.mid(slash + 1));
     if (name.isEmpty() || name == "." || name == "..")
@@ -312,6 +312,11 @@ bool RemoveFolderTree(const QString &folder) {
     for (;;) {
         TreeFrame &f = stack.back();
         if (f.next < f.entries.size()) {
+            if (goOn && !goOn()) {
+                closeAll(stack);
+                ::close(parentFd);
+                return false;
+            }
             const TreeEntry &e = f.entries[f.next++];
             const QString entryName = QFile::decodeName(e.name);
             if (!e.folder) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Folder listing and the removal of entries, without ever following a link by surprise.
 
 enum class EntryKind { Missing, File, Folder, Link, Other };
@@ -92,5 +94,6 @@ bool RemoveFileAt(const QString &path);
 // in while the delete runs, and neither depth nor path length is limited. Each folder
 // is made writable for its owner before its entries are removed. A failure is
 // remembered and the rest is still deleted; a folder is removed only when everything
-// in it was. True when the folder was removed.
-bool RemoveFolderTree(const QString &folder);
+// in it was. True when the folder was removed. goOn, when given, is asked before each
+// entry; false stops the delete there, leaving the rest in place (false).
+bool RemoveFolderTree(const QString &folder, const std::function<bool()> &goOn = {});

@@ -35,6 +35,7 @@ struct SpawnPlan {
     int stdoutFd = -1;
     int stderrFd = -1;
     sigset_t childMask;
+    sigset_t resetToDefault; // signals whose action is not the default here
     volatile int childErrno = 0; // set by the child when it cannot exec
     volatile int failedInChdir = 0; // the working folder, not the program, was the problem
 };
@@ -74,13 +75,15 @@ void keepOnlyStandardFds() {
 
 int childMain(void *arg) {
     SpawnPlan *plan = static_cast<SpawnPlan *>(arg);
-    // Handlers of ours mean nothing in the new program, and an ignored SIGPIPE or SIGCHLD
-    // would be inherited across exec: give it the defaults.
+    // Handlers of ours mean nothing in the new program and must not run on this borrowed
+    // stack once the mask is opened; an ignored SIGPIPE or SIGCHLD would be inherited
+    // across exec. Only those signals are touched: asking about every one of them here
+    // would cost some sixty system calls per start.
     struct sigaction dfl;
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP)
+        if (sigismember(&plan->resetToDefault, sig) == 1)
             sigaction(sig, &dfl, nullptr);
     }
     setsid();
@@ -147,7 +150,30 @@ void reapFinishedOrphans() {
     }
 }
 
+// The signals whose action here is not the default, taken once and again after
+// SignalDispositionsChanged. SIGPIPE is always reset: libraries ignore it without
+// telling anyone, and a program started with it ignored misbehaves in pipelines.
+bool g_dispositionsKnown = false;
+sigset_t g_nonDefault;
+
+const sigset_t &nonDefaultSignals() {
+    if (!g_dispositionsKnown) {
+        sigemptyset(&g_nonDefault);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (sig == SIGKILL || sig == SIGSTOP)
+                continue;
+            struct sigaction current;
+            if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_DFL)
+                sigaddset(&g_nonDefault, sig);
+        }
+        sigaddset(&g_nonDefault, SIGPIPE);
+        g_dispositionsKnown = true;
+    }
+    return g_nonDefault;
+}
+
 bool spawnWithPlan(SpawnPlan &plan, ChildProcess *child, QString *error) {
+    plan.resetToDefault = nonDefaultSignals();
     // The child gets a clean signal mask; ours is blocked until it has exec'ed, so that no
     // handler of ours runs on its borrowed stack.
     sigemptyset(&plan.childMask);
@@ -212,6 +238,8 @@ struct ArgvStore {
 };
 
 } // namespace
+
+void SignalDispositionsChanged() { g_dispositionsKnown = false; }
 
 QString FindOnPath(const QString &name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))

@@ -42,6 +42,11 @@ bool EndChildGroup(const ChildProcess &child, int sig, int graceMs);
 // Frees what the background reaper holds for children still running (at exit).
 void ForgetBackgroundChildren();
 
+// A new program starts with every signal at its default action. The child resets only
+// the signals this process handles or ignores, a set taken once and kept; code that
+// installs or removes a handler calls this so the set is taken again at the next start.
+void SignalDispositionsChanged();
+
 // Wraps a child of ours started by other means (not reaped yet) with its pidfd.
 ChildProcess AdoptChild(int pid);
 

@@ -1,5 +1,7 @@
 #include "platform/TerminationSignals.h"
 
+#include "platform/Process.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -53,11 +55,13 @@ void CatchTerminationSignals(std::function<void(int)> onSignal) {
     sa.sa_flags = SA_RESTART;
     for (int sig : Signals)
         ::sigaction(sig, &sa, nullptr);
+    SignalDispositionsChanged();
 }
 
 void ReleaseTerminationSignals() {
     for (int sig : Signals)
         ::signal(sig, SIG_DFL);
+    SignalDispositionsChanged();
     delete g_notifier;
     g_notifier = nullptr;
     for (int &fd : g_pipe) {

@@ -19,6 +19,7 @@ struct TConfig {
     bool ShowProgress = true;
     bool ShowMess = true;
     bool NotifyOnFailure = true; // a desktop notification when a run without the editor fails
+    int32_t KeepLogsDays = 0;    // a full run removes its batch's logs older than this; 0 keeps all
     bool Small = true;
     int32_t Left = 60;
     int32_t Top = 60;

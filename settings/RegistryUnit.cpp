@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -131,6 +132,7 @@ void Reg_LoadConfig() {
     c.ShowProgress = ini.readBool(Options, QStringLiteral("ShowProgress"), true);
     c.ShowMess = ini.readBool(Options, QStringLiteral("ShowMess"), true);
     c.NotifyOnFailure = ini.readBool(Options, QStringLiteral("NotifyOnFailure"), true);
+    c.KeepLogsDays = std::max(0, ini.readInteger(Options, QStringLiteral("KeepLogsDays"), 0));
     c.Small = ini.readBool(Options, QStringLiteral("Small"), true);
     c.FirstRun = ini.readBool(Options, QStringLiteral("FirstRun"), true);
     c.InstallDate = ini.readInteger(Options, QStringLiteral("InstallDate"), TodayDayNumber());

@@ -7,6 +7,7 @@
 #include "ui/HelpCommands.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
@@ -66,26 +67,40 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent) {
     underlined.setUnderline(true);
     Label12->setFont(underlined);
 
-    auto area = [this](int x, int y, int w, int h, bool focusable) {
-        auto *a = new TClickArea(this);
-        a->setGeometry(x, y, w, h);
-        a->setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
-        connect(a, &TClickArea::clicked, this, &TAboutForm::close);
-        return a;
-    };
-    // The small areas are parts of the two big buttons: one focus stop each.
-    Label1 = area(299, 269, 109, 36, true);
-    Label2 = area(288, 269, 11, 13, false);
-    Label3 = area(293, 282, 6, 21, false);
-    Label7 = area(402, 389, 94, 36, true);
-    Label9 = area(396, 389, 6, 28, false);
-    Label7->setAccessibleName(QStringLiteral("OK"));
-    Label7->setToolTip(QStringLiteral("OK"));
-    Label9->setAccessibleName(QStringLiteral("OK"));
-    Label9->setToolTip(QStringLiteral("OK"));
-    // The drawn buttons cover the click areas, the lower one kept clear of the edge.
-    Image1->setButtons({{QRect(288, 269, 120, 36), QStringLiteral("Close")},
-                        {QRect(396, 389, 95, 36), QStringLiteral("OK")}});
+    Label1 = new TClickArea(this);
+    Label1->setGeometry(299, 269, 109, 36);
+    Label1->setFocusPolicy(Qt::StrongFocus);
+    connect(Label1, &TClickArea::clicked, this, &TAboutForm::close);
+    // One drawn button, over the button and the click areas at its left edge.
+    Image1->setButtons({{QRect(288, 269, 120, 36), QStringLiteral("Close")}});
+}
+
+const QRect TAboutForm::Label2(288, 269, 11, 13);
+const QRect TAboutForm::Label3(293, 282, 6, 21);
+const QRect TAboutForm::Label7(402, 389, 94, 36);
+const QRect TAboutForm::Label9(396, 389, 6, 28);
+
+bool TAboutForm::inClickArea(const QPoint &pos) {
+    for (const QRect &r : {Label2, Label3, Label7, Label9})
+        if (r.contains(pos))
+            return true;
+    return false;
+}
+
+void TAboutForm::mousePressEvent(QMouseEvent *event) {
+    m_pressedInArea = event->button() == Qt::LeftButton && inClickArea(event->position().toPoint());
+    QDialog::mousePressEvent(event);
+}
+
+void TAboutForm::mouseReleaseEvent(QMouseEvent *event) {
+    // As a button does: pressed and released on the area.
+    const bool click = m_pressedInArea && event->button() == Qt::LeftButton &&
+                       inClickArea(event->position().toPoint());
+    m_pressedInArea = false;
+    if (click)
+        close();
+    else
+        QDialog::mouseReleaseEvent(event);
 }
 
 TAboutForm::~TAboutForm() {
@@ -96,6 +111,13 @@ TAboutForm::~TAboutForm() {
 void TAboutForm::FormShow() {
     Label4->setText(QStringLiteral("Build: ") + VersionInfo.FileVersion);
     Label6->setText(QStringLiteral("Batchfiles launched so far: ") + QString::number(Config.Count));
+    // A wider theme font keeps the texts whole: each label is as wide as its text,
+    // and the build, at the card's right edge, grows to the left.
+    for (QLabel *l : {Label4, Label6, Label12})
+        l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
+    const int cardRight = width() - 10;
+    if (Label4->x() + Label4->width() > cardRight)
+        Label4->move(cardRight - Label4->width(), Label4->y());
 }
 
 void TAboutForm::showEvent(QShowEvent *event) {

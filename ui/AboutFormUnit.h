@@ -31,14 +31,20 @@ public:
     QLabel *Label4 = nullptr;
     QLabel *Label6 = nullptr;
     QLabel *Label12 = nullptr;
+    // The one button of the box, the keyboard's and the screen reader's way to close it.
     TClickArea *Label1 = nullptr;
-    TClickArea *Label2 = nullptr;
-    TClickArea *Label3 = nullptr;
-    TClickArea *Label7 = nullptr;
-    TClickArea *Label9 = nullptr;
+    // The other places on the artwork a click closes the box at; they are parts of the
+    // artwork, not buttons of their own.
+    static const QRect Label2, Label3, Label7, Label9;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    static bool inClickArea(const QPoint &pos);
+    bool m_pressedInArea = false;
 };
 
 // The one about box, or nullptr before its first use and after it is destroyed.

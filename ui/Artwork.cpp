@@ -1,5 +1,6 @@
 #include "ui/Artwork.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,10 +123,17 @@ void TArtwork::paintAbout(QPainter &p) {
         p.drawText(b, Qt::AlignCenter, button.caption);
     }
 
-    p.setFont(font());
+    // The footer stays on one line in whatever font the desktop gives: it has the
+    // box's width, and a font too wide for that is made smaller.
+    const QString footer = QStringLiteral("Compose, run and schedule batches of jobs for Velloran.");
+    const QRectF footerBox(20, r.height() - 44, r.width() - 40, 36);
+    QFont small = font();
+    while (QFontMetricsF(small).horizontalAdvance(footer) > footerBox.width() &&
+           small.pointSizeF() > 6)
+        small.setPointSizeF(small.pointSizeF() - 0.5);
+    p.setFont(small);
     p.setPen(Foam);
-    p.drawText(QRectF(20, r.height() - 44, 360, 36), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-               QStringLiteral("Compose, run and schedule batches of jobs for Velloran."));
+    p.drawText(footerBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, footer);
 }
 
 void TArtwork::paintSplash(QPainter &p) {

@@ -89,6 +89,15 @@ TInstanceList::TInstanceList(QWidget *parent) : QTableWidget(0, 2, parent) {
     setPalette(pal);
 }
 
+void TInstanceList::FitNameColumn() {
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    int wanted = qMax(150, horizontalHeader()->sectionSizeHint(0));
+    for (int r = 0; r < rowCount(); ++r)
+        if (const QTableWidgetItem *it = item(r, 0))
+            wanted = qMax(wanted, fontMetrics().horizontalAdvance(it->text()) + margin);
+    setColumnWidth(0, qMin(wanted, qMax((150 + 340) / 2, viewport()->width() / 2)));
+}
+
 bool TInstanceList::AcceptsDropOn(int row) const {
     if (row < 0 || row >= rowCount())
         return false;
@@ -336,6 +345,7 @@ void TInstanceForm::FillInstanceRows() {
         }
         addRow(i, r);
     }
+    l2->FitNameColumn();
     m_filling = false;
     if (l2->rowCount() > 0) {
         l2->scrollToItem(l2->item(0, 0));
@@ -426,6 +436,7 @@ void TInstanceForm::edit_nameChange(const QString &text) {
         return;
     }
     l2->item(row, 0)->setText(text);
+    l2->FitNameColumn();
 }
 
 void TInstanceForm::edit_pathChange(const QString &text) {

@@ -26,6 +26,9 @@ public:
     bool AcceptsDropOn(int row) const;
     // Gathers the selected rows, in their order, directly below `target`.
     void DropSelectedOn(int target);
+    // Widens the Name column to its longest name in the font in use (150 at least),
+    // taking the room from the Path column, which keeps at least half the list.
+    void FitNameColumn();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

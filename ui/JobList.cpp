@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -24,6 +25,29 @@ protected:
         const QColor c = m_form->CellColor(index.row(), index.column());
         if (c.isValid())
             option->backgroundBrush = c;
+    }
+
+    // The keyboard's place in the list is marked around the whole row, as the rows are
+    // selected whole: each cell draws its part of one frame.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem cell = option;
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+        const QTableView *view = m_form->l1;
+        if (!view || !view->hasFocus() || view->currentIndex().row() != index.row())
+            return;
+        const int last = index.model()->columnCount() - 1;
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        frame.rect = option.rect.adjusted(index.column() == 0 ? 0 : -option.rect.width() - 8, 0,
+                                          index.column() == last ? 0 : option.rect.width() + 8, 0);
+        frame.backgroundColor = option.palette.color(QPalette::Base);
+        painter->save();
+        painter->setClipRect(option.rect);
+        view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, view);
+        painter->restore();
     }
 
 private:
@@ -78,6 +102,14 @@ void TTarnwickF::buildJobList() {
 
     connect(l1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTarnwickF::l1SelectItem);
+    // The focus mark spans the row: both rows are painted again when it moves.
+    connect(l1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &before) {
+                for (const QModelIndex &i : {now, before})
+                    if (i.isValid())
+                        l1->viewport()->update(0, l1->rowViewportPosition(i.row()),
+                                               l1->viewport()->width(), l1->rowHeight(i.row()));
+            });
     // A reset or removed rows can change the selection without a selection signal.
     connect(&m_batch, &QAbstractItemModel::modelReset, this, &TTarnwickF::l1SelectItem);
     connect(&m_batch, &QAbstractItemModel::rowsRemoved, this, &TTarnwickF::l1SelectItem);

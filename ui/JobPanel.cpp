@@ -42,7 +42,7 @@ void TTarnwickF::buildJobPanel() {
                                    : QStringLiteral("panel_mid_bottom"));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(0, i == 0 ? 0 : px(99) - 2, 4000, 2);
+        line->setGeometry(0, i == 0 ? 0 : px(99) - 2, px(586), 2);
     }
 
     const auto label = [this](const char *name, const QString &caption, int x, int y) {
@@ -103,6 +103,7 @@ void TTarnwickF::buildJobPanel() {
         label("label_workingdir", QStringLiteral("Scenario/Working Directory"), 432, 72);
     edit_workingdir = new TBrowseEdit(QStringLiteral("Scenario/Working Directory"), panel_mid);
     place(edit_workingdir, "edit_workingdir", 538, 68, 391);
+    edit_workingdir->setProperty("designTop", edit_workingdir->y());
 
     lbInstance = label("lbInstance", QStringLiteral("Salesforce Instance"), 531, 12);
     combo_instance = new TInstancePicker(panel_mid);
@@ -168,6 +169,14 @@ void TTarnwickF::layoutPanelColumns() {
     // right just as far as its labels need, so no label runs under its field.
     const auto right = [](QWidget *w) { return w->x() + w->width(); };
     const int gap = px(4);
+    // The three lists share one width, wide enough for the longest item of any of them
+    // ("Text to Clipboard") in the font in use.
+    int listWidth = px(117);
+    for (QComboBox *c : {combo_command, combo_prio, combo_runmode}) {
+        listWidth = qMax(listWidth, c->sizeHint().width());
+    }
+    for (QComboBox *c : {combo_command, combo_prio, combo_runmode})
+        c->resize(listWidth, c->height());
     const int c1 = qMax(
         px(63), qMax(right(label_command), qMax(right(label_prio), right(label_runmode))) + gap);
     for (QWidget *w : {static_cast<QWidget *>(combo_command), static_cast<QWidget *>(combo_prio),
@@ -233,9 +242,12 @@ void TTarnwickF::EnableJobPanel() {
 }
 
 int TTarnwickF::fileNameWidth() const {
+    // As wide as the window allows before the schedule button; a Run Velloran job's
+    // file name needs no more than 275.
+    const int w = qMax(px(60), width() - edit_filename->x() - bit_schedule->width() - px(30));
     if (combo_command->currentText() == RunVelloranName)
-        return px(275);
-    return qMax(px(60), width() - edit_filename->x() - bit_schedule->width() - px(30));
+        return qMin(px(275), w);
+    return w;
 }
 
 void TTarnwickF::ClearDisplay(bool reset) {
@@ -549,33 +561,67 @@ void TTarnwickF::f1Resize() {
     if (!edit_filename)
         return;
     const int windowWidth = width();
-    const int w = qMax(px(60), windowWidth - edit_filename->x() - bit_schedule->width() - px(30));
+    const auto right = [](QWidget *w) { return w->x() + w->width(); };
+    const int minField = px(60);
+    // The schedule button keeps its place at the window's right edge; the fields end
+    // before it. Only a window narrower than any sensible size would push it further.
+    const int schedLeft = qMax(windowWidth - bit_schedule->width() - px(20),
+                               edit_filename->x() + minField + px(10));
+    const int w = schedLeft - px(10) - edit_filename->x();
     panel_mid->update();
-    edit_workingdir->move(label_workingdir->x() + label_workingdir->width() + px(5),
-                          edit_workingdir->y());
+    int extraRows = 0;
+    const auto extraRowTop = [this, &extraRows] { return px(98) + (extraRows - 1) * px(30); };
+
     edit_filename->resize(fileNameWidth(), edit_filename->height());
-    lbInstance->move(edit_filename->x() + px(290), lbInstance->y());
-    combo_instance->move(lbInstance->x() + lbInstance->width() + px(10), combo_instance->y());
-    // In a window too narrow for the design, the schedule controls move right (and
-    // out of sight) rather than lying over the fields.
-    const int minFieldRight =
-        qMax(edit_filename->x() + edit_filename->width(), edit_workingdir->x() + px(60));
-    bit_schedule->move(qMax(edit_filename->x() + w, minFieldRight) + px(10), bit_schedule->y());
-    // The picker and its button end before the schedule light, also when a wider
-    // font has widened the labels in front of them.
-    const int pickerWidth = qMin(
-        windowWidth - combo_instance->x() - button_editinstances->width() - px(125),
-        bit_schedule->x() - px(8) - button_editinstances->width() - px(4) - combo_instance->x());
-    combo_instance->resize(qMax(px(60), pickerWidth), combo_instance->height());
-    button_editinstances->move(combo_instance->x() + combo_instance->width() + px(4),
-                               button_editinstances->y());
-    if (combo_instance->isVisibleTo(this))
-        bit_schedule->move(qMax(bit_schedule->x(),
-                                button_editinstances->x() + button_editinstances->width() + px(8)),
-                           bit_schedule->y());
     edit_parameter->resize(w, edit_parameter->height());
-    edit_workingdir->resize(qMax(px(60), bit_schedule->x() - px(10) - edit_workingdir->x()),
-                            edit_workingdir->height());
+
+    // The instance picker stands beside the file name field while there is room for it
+    // before the schedule light, else on a row of its own below.
+    const int buttonWidth = button_editinstances->width();
+    const int minPicker = qMin(px(202), qMax(px(120), combo_instance->minimumSizeHint().width()));
+    lbInstance->move(right(edit_filename) + px(15), label_filename->y());
+    combo_instance->move(right(lbInstance) + px(10), edit_filename->y());
+    int pickerWidth =
+        qMin(windowWidth - combo_instance->x() - buttonWidth - px(125),
+             schedLeft - px(8) - buttonWidth - px(4) - combo_instance->x());
+    if (combo_instance->isVisibleTo(this) && pickerWidth < minPicker) {
+        ++extraRows;
+        const int top = extraRowTop();
+        lbInstance->move(label_filename->x(), top + px(3));
+        combo_instance->move(qMax(edit_filename->x(), right(lbInstance) + px(10)), top);
+        pickerWidth = windowWidth - px(20) - buttonWidth - px(4) - combo_instance->x();
+    }
+    combo_instance->resize(qMax(minField, pickerWidth), combo_instance->height());
+    button_editinstances->move(right(combo_instance) + px(4), combo_instance->y());
+
+    // The working directory follows the Wait box on the third row, or has its own row.
+    const int workingDirTop = edit_workingdir->property("designTop").toInt();
+    label_workingdir->move(qMax(px(432), right(checkbox_wait) + px(8)),
+                           workingDirTop + px(4));
+    edit_workingdir->move(right(label_workingdir) + px(5), workingDirTop);
+    if (schedLeft - px(10) - edit_workingdir->x() < px(100)) {
+        ++extraRows;
+        const int top = extraRowTop();
+        label_workingdir->move(label_filename->x(), top + px(3));
+        edit_workingdir->move(qMax(edit_filename->x(), right(label_workingdir) + px(5)), top);
+        edit_workingdir->resize(windowWidth - px(20) - edit_workingdir->x(),
+                                edit_workingdir->height());
+    } else {
+        edit_workingdir->resize(schedLeft - px(10) - edit_workingdir->x(),
+                                edit_workingdir->height());
+    }
+
+    bit_schedule->move(schedLeft, bit_schedule->y());
     led_onoff->move(bit_schedule->x(), led_onoff->y());
     label_Scheduled->move(led_onoff->x() + led_onoff->width() + px(2), label_Scheduled->y());
+
+    const int height = px(99) + extraRows * px(30);
+    if (panel_mid->height() != height) {
+        panel_mid->setFixedHeight(height);
+    }
+    // The lines framing the panel span the window.
+    for (int i = 0; i < 2; ++i)
+        if (auto *line = panel_mid->findChild<QFrame *>(i == 0 ? QStringLiteral("panel_mid_top")
+                                                               : QStringLiteral("panel_mid_bottom")))
+            line->setGeometry(0, i == 0 ? 0 : height - 2, windowWidth, 2);
 }

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,10 +30,11 @@
 namespace {
 
 QFont editorFont() {
-    QString family = QStringLiteral("Tahoma");
-    if (!QFontDatabase::families().contains(family))
-        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont f(family);
+    // Tahoma where it is installed, else the desktop's font; chosen when text is first
+    // drawn, without reading the whole font list at start-up.
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"),
+                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     f.setPointSize(8);
     return f;
 }
@@ -53,6 +55,9 @@ TTarnwickF::TTarnwickF(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TarnwickF"));
     setFont(editorFont());
     setMinimumSize(px(586), px(330));
+    // The menus are the window's top band, on every desktop; asking the session bus for
+    // a global menu bar first would cost the start a bus round trip for nothing.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     buildActions();
     buildMenus();
     buildToolbar();
@@ -111,7 +116,9 @@ void TTarnwickF::buildWindow() {
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(panel_top);
+    addToolBar(Qt::TopToolBarArea, panel_top);
+    // Nothing to choose by a right click beside the menus: the toolbar has its View option.
+    setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(panel_mid);
 
     panel_status = new QLabel(QStringLiteral("--- Jobs/Scenarios in Batch ---"), central);
@@ -181,6 +188,8 @@ void TTarnwickF::FormShow() {
     for (const QString &path : recent)
         mu_AddFile(path);
     ClearDisplay(true);
+    // The user starts in the list: arrows and Ctrl+End move through the jobs at once.
+    l1->setFocus(Qt::OtherFocusReason);
 }
 
 void TTarnwickF::UpdateFormCaption() {
@@ -385,6 +394,13 @@ void TTarnwickF::f1Close() {
 }
 
 void TTarnwickF::closeEvent(QCloseEvent *event) {
+    if (m_runGoing) {
+        // The run's work objects must outlive it: cancel, and close when it has ended.
+        BatchCancelled = true;
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
     if (!f1CloseQuery()) {
         event->ignore();
         return;

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QTableView;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class TBrowseEdit;
@@ -151,6 +152,7 @@ public:
     void file_savedesktopClick();
     void file_executeClick();
     void file_exitClick();
+    void file_historyClick(); // the run history window (MainHistory.cpp)
     void f1FileHistorySelect(const QString &path);
     void edit_newjobClick();
     void button_remarkClick();
@@ -190,6 +192,7 @@ public:
     QAction *file_savedesktopSep = nullptr, *file_savedesktop = nullptr, *file_execute = nullptr;
     QMenu *file_recentfiles = nullptr;
     QAction *file_exit = nullptr;
+    QAction *file_history = nullptr;
     QAction *edit_newjob = nullptr, *edit_remark = nullptr, *edit_startitem = nullptr;
     QAction *edit_cut = nullptr, *edit_copy = nullptr, *edit_paste = nullptr;
     QAction *edit_delete = nullptr, *edit_deleteall = nullptr, *settings_scheduler = nullptr;
@@ -205,7 +208,7 @@ public:
             *shortcut_startitem = nullptr, *shortcut_selectall = nullptr, *shortcut_up = nullptr,
             *shortcut_down = nullptr;
     // Bands
-    QWidget *panel_top = nullptr;
+    QToolBar *panel_top = nullptr;
     QFrame *panel_mid = nullptr;
     QLabel *panel_status = nullptr;
     // Toolbar
@@ -270,6 +273,11 @@ private:
     std::unique_ptr<TFileCommands> m_fileCommands;
     QString m_caption;
     bool m_shownOnce = false;
+    // A run is going on: the editor takes no input, and closing it cancels the run
+    // and closes once the run has ended.
+    bool m_runGoing = false;
+    bool m_closeAfterRun = false;
+    void runWithEditorLocked(const std::function<void()> &run);
     bool m_writingBack = false; // a write-back is changing rows: they are not shown again
     bool m_inChange = false;    // l1Change is filling the panel
     QWidget *m_listFrame = nullptr;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -34,12 +35,15 @@ void TTarnwickF::buildActions() {
                            PicOpenBatch);
     file_save =
         makeAction(this, "file_save", QStringLiteral("Save Batch"), ctrl(Qt::Key_S), PicSaveBatch);
-    file_saveas = makeAction(this, "file_saveas", QStringLiteral("Save Batch as..."));
+    // Save as and Exit also answer the keys a Linux desktop's programs use for them.
+    file_saveas = makeAction(this, "file_saveas", QStringLiteral("Save Batch as..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file_savedesktop =
         makeAction(this, "file_savedesktop", QStringLiteral("Save Batch to desktop..."));
     file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"),
                               ctrl(Qt::Key_E), PicExecute);
-    file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"));
+    file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"), ctrl(Qt::Key_Q));
+    file_history = makeAction(this, "file_history", QStringLiteral("Run History..."), ctrl(Qt::Key_H));
 
     edit_newjob =
         makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);
@@ -104,6 +108,7 @@ void TTarnwickF::buildActions() {
     connect(file_savedesktop, &QAction::triggered, this, &TTarnwickF::file_savedesktopClick);
     connect(file_execute, &QAction::triggered, this, &TTarnwickF::file_executeClick);
     connect(file_exit, &QAction::triggered, this, &TTarnwickF::file_exitClick);
+    connect(file_history, &QAction::triggered, this, &TTarnwickF::file_historyClick);
     connect(edit_newjob, &QAction::triggered, this, &TTarnwickF::edit_newjobClick);
     connect(edit_remark, &QAction::triggered, this, &TTarnwickF::button_remarkClick);
     connect(edit_startitem, &QAction::triggered, this, &TTarnwickF::edit_startitemClick);
@@ -150,6 +155,7 @@ void TTarnwickF::buildMenus() {
     file_savedesktop->setVisible(false);
     main_file->addSeparator();
     main_file->addAction(file_execute);
+    main_file->addAction(file_history);
     file_recentfiles = main_file->addMenu(QStringLiteral("Recent Files"));
     file_recentfiles->setObjectName(QStringLiteral("file_recentfiles"));
     file_recentfiles->setEnabled(false);
@@ -198,8 +204,8 @@ void TTarnwickF::buildMenus() {
     Debug1->setVisible(false);
 
     // Shortcuts of the main menu work wherever the focus is in the window.
-    addActions({file_new, file_open, file_save, file_execute, edit_newjob, edit_remark,
-                edit_startitem, settings_scheduler});
+    addActions({file_new, file_open, file_save, file_saveas, file_execute, file_exit, edit_newjob,
+                edit_remark, edit_startitem, settings_scheduler});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -218,9 +224,15 @@ void TTarnwickF::buildMenus() {
 }
 
 void TTarnwickF::buildToolbar() {
-    panel_top = new QWidget(this);
+    panel_top = new QToolBar(QStringLiteral("Toolbar"), this);
     panel_top->setObjectName(QStringLiteral("panel_top"));
     panel_top->setFixedHeight(px(47));
+    panel_top->setMovable(false);
+    panel_top->setFloatable(false);
+    panel_top->setIconSize(QSize(16, 16));
+    // The toolbar is shown or hidden by its View option only.
+    panel_top->toggleViewAction()->setVisible(false);
+    panel_top->setContextMenuPolicy(Qt::PreventContextMenu);
     struct Def {
         QToolButton **button;
         const char *name;
@@ -243,11 +255,8 @@ void TTarnwickF::buildToolbar() {
         {&button_paste, "button_paste", "Paste Job", PicPaste, false},
         {&button_delete, "button_delete", "Delete Job", PicDelete, false},
     };
-    // Buttons stand where they are put: a narrow window clips the toolbar rather than
-    // growing to fit it.
-    int x = px(2);
+    // What does not fit a narrow window goes behind the toolbar's extension button.
     const int h = px(41);
-    const int top = (px(47) - h) / 2;
     for (const Def &d : defs) {
         auto *b = new QToolButton(panel_top);
         b->setObjectName(QString::fromLatin1(d.name));
@@ -256,7 +265,8 @@ void TTarnwickF::buildToolbar() {
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::TabFocus);
+        // Each command has its key in the menus; Tab goes from the list to the panel.
+        b->setFocusPolicy(Qt::NoFocus);
         // A caption that needs more room than the design width (a wider font than
         // the one designed for) widens its button instead of being clipped.
         // Measured with the plural caption where a selection of several rows gives one.
@@ -267,16 +277,11 @@ void TTarnwickF::buildToolbar() {
             b->setText(b->text() + QLatin1Char('s'));
         const int w = qMax(px(78), b->sizeHint().width());
         b->setText(QString::fromLatin1(d.caption));
-        b->setGeometry(x, top, w, h);
-        x += w;
+        b->setFixedSize(w, qMax(h, b->sizeHint().height()));
+        panel_top->addWidget(b);
         *d.button = b;
-        if (d.groupEnd) {
-            auto *sep = new QFrame(panel_top);
-            sep->setFrameShape(QFrame::VLine);
-            sep->setFrameShadow(QFrame::Sunken);
-            sep->setGeometry(x + px(3), top + px(4), px(2), h - px(8));
-            x += px(8);
-        }
+        if (d.groupEnd)
+            panel_top->addSeparator();
     }
     connect(button_new, &QToolButton::clicked, this, &TTarnwickF::file_newClick);
     connect(button_open, &QToolButton::clicked, this, &TTarnwickF::file_openClick);

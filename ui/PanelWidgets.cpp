@@ -77,32 +77,64 @@ QAbstractSpinBox::StepEnabled TDelayField::stepEnabled() const {
     return StepUpEnabled | StepDownEnabled;
 }
 
+namespace {
+// A colour's square for the menu, outlined so that white and cream stand out on a
+// light menu as well as black on a dark one.
+QIcon colorSwatch(TColor color, const QPalette &palette) {
+    QPixmap swatch(16, 16);
+    swatch.fill(Qt::transparent);
+    QPainter p(&swatch);
+    p.fillRect(QRect(1, 1, 14, 14), PaintColor(color, palette));
+    p.setPen(QColor(0x55, 0x55, 0x55));
+    p.drawRect(QRect(1, 1, 13, 13));
+    return QIcon(swatch);
+}
+} // namespace
+
 TColorButton::TColorButton(QWidget *parent) : QToolButton(parent) {
     setAccessibleName(QStringLiteral("Color"));
     setToolTip(QStringLiteral("Color"));
     setPopupMode(QToolButton::InstantPopup);
     setFocusPolicy(Qt::TabFocus);
     auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("colorMenu"));
+    auto add = [this, menu](const QString &caption, TColor c) {
+        QAction *a = menu->addAction(colorSwatch(c, palette()), caption);
+        a->setCheckable(true);
+        a->setData(int(c));
+        connect(a, &QAction::triggered, this, [this, c] { setColor(c); });
+        m_colorActions.append(a);
+    };
     for (int i = 0; i < 20; ++i) { // the red-green-blue colours that have names
         TColor c = 0;
         const QString ident = ColorIdentAt(i, &c);
-        QPixmap swatch(16, 16);
-        swatch.fill(PaintColor(c, palette()));
-        QAction *a = menu->addAction(QIcon(swatch), ident.mid(2));
-        connect(a, &QAction::triggered, this, [this, c] { setColor(c); });
+        add(ident.mid(2), c);
     }
     menu->addSeparator();
-    QAction *pale = menu->addAction(QStringLiteral("Remark Green"));
-    connect(pale, &QAction::triggered, this, [this] { setColor(DefaultRemarkColor); });
+    add(QStringLiteral("Remark Green"), DefaultRemarkColor);
     QAction *other = menu->addAction(QStringLiteral("Other..."));
     connect(other, &QAction::triggered, this, &TColorButton::chooseOther);
+    // The colour in use is marked each time the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, &TColorButton::markCurrent);
     setMenu(menu);
+    markCurrent();
+}
+
+void TColorButton::markCurrent() {
+    for (QAction *a : m_colorActions) {
+        const bool current = TColor(a->data().toInt()) == m_color;
+        a->setChecked(current);
+        QFont f = a->font();
+        f.setBold(current);
+        a->setFont(f);
+    }
 }
 
 void TColorButton::setColor(TColor color) {
     if (color == m_color)
         return;
     m_color = color;
+    markCurrent();
     update();
     emit colorChanged(color);
 }

@@ -63,6 +63,8 @@ public:
     explicit TColorButton(QWidget *parent = nullptr);
     TColor color() const { return m_color; }
     void setColor(TColor color); // emits colorChanged when it differs
+    // The menu's colour items (each holding its colour as data), the current one checked.
+    QList<QAction *> colorActions() const { return m_colorActions; }
 
 signals:
     void colorChanged(TColor color);
@@ -72,7 +74,9 @@ protected:
 
 private:
     void chooseOther();
+    void markCurrent();
     TColor m_color = 13434828;
+    QList<QAction *> m_colorActions;
 };
 
 // The instance picker: each item painted in its instance's colour, the closed box too.

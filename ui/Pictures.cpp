@@ -188,5 +188,9 @@ QIcon OwnPicture(int index) {
 QIcon Picture(int index) {
     if (index < 0 || index >= PictureCount)
         return QIcon();
-    return QIcon::fromTheme(PictureThemeName(index), OwnPicture(index));
+    // The menus and the toolbar share most pictures: each is looked up and drawn once.
+    static QIcon made[PictureCount];
+    if (made[index].isNull())
+        made[index] = QIcon::fromTheme(PictureThemeName(index), OwnPicture(index));
+    return made[index];
 }

@@ -1,5 +1,8 @@
 #include "ui/PmGauge.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -12,11 +15,55 @@ namespace {
         QStringLiteral("Value must be between %1 and %2").arg(low).arg(high).toStdString());
 }
 
+// What a screen reader is told of the gauge: a progress bar with its range and value,
+// read only, and the percentage it shows as its text.
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit GaugeAccessible(TPmGauge *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QStringLiteral("%1%").arg(gauge()->PercentDone());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return gauge()->Progress(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return gauge()->MaxValue(); }
+    QVariant minimumValue() const override { return gauge()->MinValue(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TPmGauge *gauge() const { return static_cast<TPmGauge *>(widget()); }
+};
+
+QAccessibleInterface *gaugeAccessibleFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("TPmGauge") && object && object->isWidgetType())
+        return new GaugeAccessible(static_cast<TPmGauge *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TPmGauge::TPmGauge(QWidget *parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(gaugeAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 100);
+}
+
+void TPmGauge::valueChanged() {
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_progress);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int TPmGauge::PercentDone() const {
@@ -34,6 +81,7 @@ void TPmGauge::setMinValue(int value) {
     if (m_progress < value)
         m_progress = value;
     update();
+    valueChanged();
 }
 
 void TPmGauge::setMaxValue(int value) {
@@ -45,6 +93,7 @@ void TPmGauge::setMaxValue(int value) {
     if (m_progress > value)
         m_progress = value;
     update();
+    valueChanged();
 }
 
 void TPmGauge::setProgress(int value) {
@@ -55,6 +104,7 @@ void TPmGauge::setProgress(int value) {
     m_progress = value;
     if (PercentDone() != before)
         update();
+    valueChanged();
 }
 
 void TPmGauge::setShowText(bool on) {

@@ -50,6 +50,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Tells assistive technology of the new value.
+    void valueChanged();
+
     int m_min = 0;
     int m_max = 100;
     int m_progress = 0;

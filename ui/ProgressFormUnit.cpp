@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -67,6 +68,7 @@ TProgressForm::TProgressForm(QWidget *parent)
     m_gauge->setGeometry(15, 13, 468, 18);
     m_gauge->setBackColor(palette().color(QPalette::Button));
     m_gauge->setForeColor(QColor(0x27, 0x6D, 0x94)); // $00946D27
+    m_gauge->setAccessibleName(QStringLiteral("Run progress"));
     m_pictures[ShadeLeft] = ShadingPicture(ShadeLeft);
     m_pictures[ShadeRight] = ShadingPicture(ShadeRight);
     m_pictures[ShadeBottom] = ShadingPicture(ShadeBottom);
@@ -97,6 +99,7 @@ TProgressForm::TProgressForm(QWidget *parent)
     m_memo->setReadOnly(true);
     m_memo->setFrameShape(QFrame::NoFrame);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setAccessibleName(QStringLiteral("Status messages"));
 
     setFixedSize(ClientWidth, HeightWithMessages);
     layoutPanels();
@@ -277,6 +280,18 @@ void TProgressForm::FormShow() {
 void TProgressForm::setOuterHeight(int height) {
     const QMargins frame = frameMargins();
     setFixedSize(ClientWidth, std::max(1, height - frame.top() - frame.bottom()));
+}
+
+void TProgressForm::keyPressEvent(QKeyEvent *event) {
+    // Once the run has ended Esc dismisses the window like its Close button; during a
+    // run it does nothing, so that a stray key never cancels the work.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_button->text() == QLatin1String("Close"))
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TProgressForm::closeEvent(QCloseEvent *event) {

@@ -200,7 +200,9 @@ TSchedulerForm::TSchedulerForm(TBatch &batch, TTaskScheduler &scheduler, QWidget
     // Layout: the schedule's row, then tag, description and task name, then the status.
     auto *kindHeader = new QHBoxLayout;
     kindHeader->setContentsMargins(0, 0, 0, 0);
-    kindHeader->addWidget(buddyLabel(QStringLiteral("Execute Batch"), m_combo, this));
+    // On the baseline of the other labels of the row, also beside the taller minutes field.
+    kindHeader->addWidget(buddyLabel(QStringLiteral("Execute Batch"), m_combo, this), 0,
+                          Qt::AlignLeft | Qt::AlignBottom);
     kindHeader->addStretch(1);
     kindHeader->addWidget(m_minutes);
     auto *grid = new QGridLayout;
@@ -289,7 +291,8 @@ void TSchedulerForm::showEvent(QShowEvent *event) {
 void TSchedulerForm::FormShow() {
     TraceStep(QStringLiteral("SchedulerFormShow"));
     m_filling = true;
-    m_date->setFocus();
+    // The keyboard starts at the first control, so Tab walks the dialog as it reads.
+    m_combo->setFocus();
     try {
         ReadScheduleState(Config, m_scheduler, m_batch.taskName());
     } catch (const std::exception &error) {

@@ -1,12 +1,11 @@
-// The editor with a 10,000-job batch, on the offscreen platform:
-//  1. from the start of a process to the main window's first paint: the settings read
-//     (ShowSplash=0), the window made, the batch loaded as "-edit" loads it, shown and
-//     painted. Goal: under 300 ms.
+// The editor with a 10,000-job batch:
+//  1. start-up, whole process: from starting "tarnwick -edit long.twk" (splash off) to its
+//     titled main window mapped on the X server and drawn, against a lean Qt program that reads the
+//     same file into a QTableView and shows it (bench_editor_peer), measured the same way
+//     in the same run, rounds alternating. Goal: at most 1.5 times the peer.
 //  2. select all rows, then set the delay of every row through the delay field, until
-//     the list has painted again. Goal: under 200 ms.
-// Each round is a fresh process (this program started again with --child), because
-// start-up cost is what the first figure is about. The tarnwick binary itself refuses
-// the editor without a display, so the child runs the editor's start-up steps directly.
+//     the list has painted again (offscreen, in a child process). Goal: under 200 ms.
+// Needs an X server without a window manager: run it as `xvfb-run -a bench_editor`.
 #include "common/Median.h"
 #include "execution/WorkObjects.h"
 #include "model/BatchFile.h"
@@ -17,13 +16,21 @@
 #include "ui/PanelWidgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -84,6 +91,85 @@ int child(int argc, char **argv, const QString &settingsDir, const QString &batc
     std::_Exit(0); // the modified batch would ask to be saved; nothing else to close
 }
 
+// Waits until the window shows something: a new window shows the server's black until
+// its program draws into it, and both programs draw a light table. The time since
+// `clock` started, in ms, or -1 after the timeout.
+double waitForPaint(xcb_connection_t *c, xcb_window_t w, const QElapsedTimer &clock, int timeoutMs) {
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g)
+        return -1;
+    const uint16_t width = g->width, y = uint16_t(g->height * 2 / 3);
+    std::free(g);
+    while (clock.elapsed() < timeoutMs) {
+        xcb_get_image_reply_t *img = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, int16_t(y), width, 1, ~0u), nullptr);
+        bool drawn = false;
+        if (img) {
+            const uint8_t *bytes = xcb_get_image_data(img);
+            const int n = xcb_get_image_data_length(img);
+            for (int i = 0; i < n && !drawn; i += 4)
+                drawn = (bytes[i] | bytes[i + 1] | bytes[i + 2]) != 0;
+            std::free(img);
+        }
+        if (drawn)
+            return clock.nsecsElapsed() / 1e6;
+        usleep(1000);
+    }
+    return -1;
+}
+
+// Waits for a top-level window titled `title` to be mapped and drawn; the time since
+// `clock` started, in ms, or -1 after the timeout.
+double waitForMappedWindow(xcb_connection_t *c, xcb_atom_t netName, xcb_atom_t utf8,
+                           const QByteArray &title, const QElapsedTimer &clock, int timeoutMs) {
+    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+    while (clock.elapsed() < timeoutMs) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            const xcb_window_t w = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
+            std::free(e);
+            if (!mapped)
+                continue;
+            for (xcb_atom_t name : {netName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, w, name, name == netName ? utf8 : XCB_ATOM_STRING, 0, 1024),
+                    nullptr);
+                const QByteArray got = r ? QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
+                                                      xcb_get_property_value_length(r))
+                                         : QByteArray();
+                std::free(r);
+                if (got == title)
+                    return waitForPaint(c, w, clock, timeoutMs);
+            }
+        }
+        if (xcb_connection_has_error(c))
+            return -1;
+        poll(&pfd, 1, 5);
+    }
+    return -1;
+}
+
+// Processor time (user and system) the process has used so far, in ms: on a busy
+// machine a steadier figure than the time on the clock.
+double cpuMs(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    return (f.at(11).toLongLong() + f.at(12).toLongLong()) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name) {
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -123,8 +209,25 @@ int main(int argc, char **argv) {
     if (!SaveBatchFile(batch))
         return 1;
 
+    // The editor started for real finds its companion through a registry folder and reads
+    // its settings from the documents folder of the home given here.
+    const QString registry = dir.filePath("registry");
+    QDir().mkpath(registry);
+    {
+        QFile reg(registry + "/velloran.reg");
+        if (!reg.open(QIODevice::WriteOnly))
+            return 1;
+        reg.write("Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Velloran\\Globals]\r\n"
+                  "\"previousToolVersion\"=\"2.60.71\"\r\n");
+        const QString data = dir.filePath("Documents/TarnwickData/");
+        QDir().mkpath(data);
+        if (!QFile::copy(settings + "Tarnwick.ini", data + "Tarnwick.ini"))
+            return 1;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARNWICK_REGISTRY_DIR", dir.filePath("no-registry"));
+    env.insert("TARNWICK_REGISTRY_DIR", registry);
+    env.remove("ALLUSERSPROFILE");
     env.insert("HOME", dir.path());
     env.insert("XDG_CONFIG_HOME", dir.filePath(".config"));
     env.insert("XDG_DATA_HOME", dir.filePath(".local/share"));
@@ -135,36 +238,89 @@ int main(int argc, char **argv) {
     env.insert("XDG_RUNTIME_DIR", runtime);
 
     const int rounds = 9;
-    std::vector<double> starts, selects;
+
+    // Start-up on the X server: the editor and its peer, turn about.
+    const QByteArray display = qgetenv("DISPLAY");
+    xcb_connection_t *x = display.isEmpty() ? nullptr : xcb_connect(nullptr, nullptr);
+    if (!x || xcb_connection_has_error(x)) {
+        std::fputs("bench_editor: needs an X server without a window manager; run it as "
+                   "`xvfb-run -a bench_editor`\n",
+                   stderr);
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t netName = atom(x, "_NET_WM_NAME"), utf8 = atom(x, "UTF8_STRING");
+    xcb_flush(x);
+    QProcessEnvironment xenv = env;
+    xenv.remove("QT_QPA_PLATFORM");
+    xenv.insert("QT_QPA_PLATFORM", "xcb");
+    xenv.insert("DISPLAY", QString::fromLocal8Bit(display));
+    const QString binDir = QCoreApplication::applicationDirPath();
+    const QString tarnwick = QDir(binDir).absoluteFilePath("../../app/tarnwick");
+    const QString peer = QDir(binDir).absoluteFilePath("bench_editor_peer");
+    const QString editorTitle = "Velloran Tarnwick - " + QFileInfo(batchPath).absoluteFilePath();
+    const QString peerTitle = "Peer - " + QFileInfo(batchPath).fileName();
+    std::vector<double> editorStarts, peerStarts, editorCpu, peerCpu;
+    for (int i = 0; i < rounds; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const bool editor = (i + which) % 2 == 0;
+            QProcess p;
+            p.setProcessEnvironment(xenv);
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            // Events of the previous round's windows are not this round's.
+            while (xcb_generic_event_t *e = xcb_poll_for_event(x))
+                std::free(e);
+            QElapsedTimer t;
+            t.start();
+            if (editor)
+                p.start(tarnwick, {"-edit", batchPath});
+            else
+                p.start(peer, {batchPath});
+            const double shown = waitForMappedWindow(
+                x, netName, utf8, (editor ? editorTitle : peerTitle).toUtf8(), t, 30000);
+            (editor ? editorCpu : peerCpu).push_back(cpuMs(p.processId()));
+            p.kill();
+            p.waitForFinished(10000);
+            if (shown < 0) {
+                std::fprintf(stderr, "bench_editor: round %d: no window of %s\n", i + 1,
+                             editor ? "the editor" : "the peer");
+                return 1;
+            }
+            (editor ? editorStarts : peerStarts).push_back(shown);
+        }
+    }
+    xcb_disconnect(x);
+
+    // Select all and set the delay, in the offscreen child.
+    std::vector<double> selects;
     for (int i = 0; i < rounds; ++i) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer t;
-        t.start();
         p.start(QCoreApplication::applicationFilePath(), {"--child", settings, batchPath});
-        double painted = -1;
-        QByteArray pending;
-        while (painted < 0 && p.waitForReadyRead(30000)) {
-            pending += p.readAll();
-            if (pending.contains("painted\n"))
-                painted = t.nsecsElapsed() / 1e6;
-        }
-        if (!p.waitForFinished(60000) || p.exitCode() != 0 || painted < 0) {
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
             std::fprintf(stderr, "bench_editor: round %d failed\n", i + 1);
             p.kill();
             return 1;
         }
-        pending += p.readAll();
-        const int at = pending.indexOf("select ");
-        selects.push_back(pending.mid(at + 7).trimmed().toDouble());
-        starts.push_back(painted);
+        const QByteArray out = p.readAll();
+        const int at = out.indexOf("select ");
+        if (at < 0)
+            return 1;
+        selects.push_back(out.mid(at + 7).trimmed().toDouble());
     }
-    const double start = median(starts), select = median(selects);
-    std::printf("editor, %d jobs, %d rounds (offscreen)\n", JobCount, rounds);
-    std::printf("  -edit to first paint:      median %8.1f ms   goal 300 ms   ratio %.2f\n", start,
-                start / 300);
-    std::printf("  select all + set delay:    median %8.1f ms   goal 200 ms   ratio %.2f\n", select,
+    const double start = median(editorStarts), peerStart = median(peerStarts),
+                 select = median(selects);
+    const double ratio = peerStart > 0 ? start / peerStart : 0;
+    std::printf("editor, %d jobs, %d rounds\n", JobCount, rounds);
+    std::printf("  start to titled window (X):  median %8.1f ms   peer %8.1f ms   ratio %.2f   goal 1.50\n",
+                start, peerStart, ratio);
+    std::printf("  processor time to the same:  median %8.1f ms   peer %8.1f ms   ratio %.2f\n",
+                median(editorCpu), median(peerCpu),
+                median(peerCpu) > 0 ? median(editorCpu) / median(peerCpu) : 0);
+    std::printf("  select all + set delay:      median %8.1f ms   goal 200 ms   ratio %.2f\n", select,
                 select / 200);
-    return start < 300 && select < 200 ? 0 : 2;
+    return ratio <= 1.5 && select < 200 ? 0 : 2;
 }

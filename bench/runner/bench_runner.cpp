@@ -1,9 +1,13 @@
 // Whole `tarnwick -execute` processes against the program a user would otherwise use,
 // measured in the same run, medians of several rounds:
 //  - a copy of a 10,000-file tree (Copy src/* to a new folder) against `cp -r`
-//    (goal: <= 1.3x without a display, <= 1.5x with the window shown);
+//    (goal: <= 1.2x without a display);
 //  - 100 waited /bin/true jobs against a shell script that runs /bin/true 100 times and
-//    appends a line to a log with printf after each (goal: <= 1.2x / <= 1.5x);
+//    appends a line to a log with printf after each (goal: <= 1.2x without a display);
+//  - those two with the progress window shown against the same batch without a display
+//    (goal: <= 1.15x once the fixed 300 ms closing pause is taken off);
+//  - Cancel (the progress window closed) during a copy of three 300 MiB files: time
+//    from the close request to the end of the process (goal: <= 500 ms);
 //  - a batch of one remark against a bare QGuiApplication that starts and quits
 //    (goal: <= 1.5x, without a display);
 //  - 100,000 remarks against the same batch at 10,000 (goal: ratio 10 +- 2, peak
@@ -13,10 +17,13 @@
 // Usage: bench_runner [rounds (default 5)]
 #include "common/Median.h"
 
+#include "platform/X11Windows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,7 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <spawn.h>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
@@ -162,7 +171,7 @@ int main(int argc, char **argv) {
     };
     bool failed = false;
     auto measure = [&](const QProcessEnvironment &env, const QStringList &twArgs, const QString &peer,
-                       const QStringList &peerArgs, int n) {
+                       const QStringList &peerArgs, int n, const QProcessEnvironment *peerEnv = nullptr) {
         std::vector<double> a, b, peak, ac, bc;
         for (int i = 0; i < n; ++i) {
             clean();
@@ -176,7 +185,7 @@ int main(int argc, char **argv) {
             ac.push_back(r.cpuMs);
             peak.push_back(r.peakMiB);
             clean();
-            const Result p = runOnce(peer, peerArgs, env.toStringList());
+            const Result p = runOnce(peer, peerArgs, (peerEnv ? *peerEnv : env).toStringList());
             b.push_back(p.ms);
             bc.push_back(p.cpuMs);
         }
@@ -198,7 +207,7 @@ int main(int argc, char **argv) {
     std::printf("whole tarnwick -execute runs against their peers, medians of %d rounds\n", rounds);
     std::printf("without a display (offscreen platform):\n");
     ok &= report("copy of a 10,000-file tree:",
-                 measure(headless, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:", 1.3);
+                 measure(headless, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:", 1.2);
     ok &= report("100 waited /bin/true jobs:",
                  measure(headless, {"-execute", trueBatch}, "/bin/sh", {script, dir.filePath("s.log")}, rounds),
                  "shell script:", 1.2);
@@ -218,13 +227,77 @@ int main(int argc, char **argv) {
     if (display.isEmpty()) {
         std::printf("with the window: skipped, DISPLAY is not set\n");
     } else {
-        std::printf("with the window shown (DISPLAY %s):\n", qPrintable(display));
-        ok &= report("copy of a 10,000-file tree:",
-                     measure(windowed, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:",
-                     1.5);
-        ok &= report("100 waited /bin/true jobs:",
-                     measure(windowed, {"-execute", trueBatch}, "/bin/sh", {script, dir.filePath("s.log")}, rounds),
-                     "shell script:", 1.5);
+        std::printf("with the window shown (DISPLAY %s), against the same batch without a display:\n",
+                    qPrintable(display));
+        // A run that ends well closes its window after a fixed pause of 300 ms.
+        auto reportWindowed = [](const char *what, const Figures &f) {
+            const double ratio = (f.tw - 300.0) / f.peer;
+            std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f less the 300 ms pause "
+                        "(goal <= 1.15), %5.2f in all%s\n",
+                        what, f.tw, "no display:", f.peer, ratio, f.tw / f.peer, ratio <= 1.15 ? "" : "  MISSED");
+            std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU\n", "", f.twCpu, "no display:", f.peerCpu);
+            return ratio <= 1.15;
+        };
+        ok &= reportWindowed("copy of a 10,000-file tree:",
+                             measure(windowed, {"-execute", copyBatch}, tw, {"-execute", copyBatch}, rounds,
+                                     &headless));
+        ok &= reportWindowed("100 waited /bin/true jobs:",
+                             measure(windowed, {"-execute", trueBatch}, tw, {"-execute", trueBatch}, rounds,
+                                     &headless));
+
+        // Cancel: three 300 MiB files (holes in the source, all of it written to the
+        // target); the window is closed as soon as the first target appears.
+        const QString big = dir.filePath("big");
+        QDir().mkpath(big);
+        for (int i = 0; i < 3; ++i) {
+            QFile f(QString("%1/f%2.bin").arg(big).arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.resize(qint64(300) << 20);
+        }
+        const QString bigBatch = dir.filePath("big.twk");
+        write(bigBatch, "Tarnwick 3.0\r\n" + job("Copy " + big.toUtf8() + "/*", dst.toUtf8() + "/", ""));
+        std::vector<double> stops;
+        for (int i = 0; i < rounds; ++i) {
+            clean();
+            QProcess p;
+            p.setProcessEnvironment(windowed);
+            p.start(tw, {"-execute", bigBatch});
+            p.waitForStarted();
+            const quint32 pid = quint32(p.processId());
+            const auto began = std::chrono::steady_clock::now();
+            while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() && p.state() == QProcess::Running &&
+                   std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            quint32 window = 0;
+            QVector<X11WindowInfo> windows;
+            QString error;
+            X11TopLevelWindows(&windows, &error);
+            for (const X11WindowInfo &w : windows)
+                if (w.pid == pid && w.visible)
+                    window = w.window;
+            if (!window || p.state() != QProcess::Running) {
+                std::fprintf(stderr, "cancel: no progress window, or the copy ended first\n");
+                failed = true;
+                p.kill();
+                p.waitForFinished();
+                continue;
+            }
+            const auto asked = std::chrono::steady_clock::now();
+            X11CloseWindow(window);
+            p.waitForFinished(30000);
+            stops.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+            if (p.exitCode() != 1) {
+                std::fprintf(stderr, "cancel: status %d, not 1\n", p.exitCode());
+                failed = true;
+            }
+        }
+        const double stop = median(stops);
+        std::printf("  Cancel during a copy of 3 x 300 MiB: process ended %.1f ms after the close request "
+                    "(goal <= 500 ms)%s\n",
+                    stop, stop <= 500 ? "" : "  MISSED");
+        ok &= stop <= 500;
+        QDir(big).removeRecursively();
     }
     if (failed)
         std::printf("some runs did not succeed (see standard error)\n");

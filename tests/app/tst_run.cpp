@@ -1,11 +1,14 @@
 #include "common/E2E.h"
 #include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "platform/X11Windows.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -292,6 +295,93 @@ private slots:
         QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
         QVERIFY(!msgs.contains("Passing Remark never..."));
         QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
+    }
+
+    // Cancel in the middle of a large file's copy: the run stops there, no target is
+    // left shorter than its source, and the log and the exit status say it was
+    // cancelled. With a display the progress window is closed as a user would (status
+    // 1); without one the run is terminated (the shell's status for the signal).
+    void cancelDuringLargeCopy_data() {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::addColumn<int>("status");
+        QTest::newRow("progress window closed") << true << 1;
+        QTest::newRow("terminated, no display") << false << 143;
+    }
+    void cancelDuringLargeCopy() {
+        QFETCH(bool, closeWindow);
+        QFETCH(int, status);
+        const QString display = qEnvironmentVariable("DISPLAY");
+        if (closeWindow && display.isEmpty())
+            QSKIP("needs an X display (run under xvfb-run)");
+        const QString stem = closeWindow ? "cancelclose" : "cancelterm";
+        const QString src = m_dir.filePath(stem + "-src");
+        const QString dst = m_dir.filePath(stem + "-dst");
+        QVERIFY(QDir().mkpath(src));
+        constexpr qint64 Size = qint64(256) << 20;
+        for (int i = 0; i < 3; ++i) {
+            QFile f(QString("%1/big%2.bin").arg(src).arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(Size)); // holes: nothing to write here, all to copy there
+        }
+        auto cleanup = qScopeGuard([&] {
+            QDir(src).removeRecursively();
+            QDir(dst).removeRecursively();
+        });
+        const QString file = m_dir.filePath(stem + ".twk");
+        WriteTestFile(file, batch({{"Copy " + src + "/*", "", dst + "/"}, {"Remark", "", "never", "0"}}));
+        QProcessEnvironment env = m_env;
+        if (closeWindow) {
+            env.insert("DISPLAY", display);
+            env.insert("QT_QPA_PLATFORM", "xcb");
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(TarnwickBinary(), {"-execute", file});
+        QVERIFY(p.waitForStarted());
+        const quint32 pid = quint32(p.processId());
+        quint32 window = 0;
+        QElapsedTimer waited;
+        waited.start();
+        // The first target appears: the copy is under way.
+        while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() && waited.elapsed() < 20000 &&
+               p.state() == QProcess::Running)
+            QThread::usleep(2000);
+        QVERIFY2(p.state() == QProcess::Running, "the copy ended before it could be cancelled");
+        if (closeWindow) {
+            QVector<X11WindowInfo> windows;
+            QString error;
+            QVERIFY2(X11TopLevelWindows(&windows, &error), qPrintable(error));
+            for (const X11WindowInfo &w : windows)
+                if (w.pid == pid && w.visible)
+                    window = w.window;
+            QVERIFY2(window != 0, "no progress window");
+            QVERIFY(X11CloseWindow(window));
+        } else {
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        QElapsedTimer stopping;
+        stopping.start();
+        const bool ended = p.waitForFinished(20000);
+        const qint64 took = stopping.elapsed();
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        // Stopped in the middle, not after the whole tree was copied.
+        QVERIFY2(took < 3000, qPrintable(QString("ended %1 ms after the request").arg(took)));
+        const QFileInfoList left = QDir(dst).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        QVERIFY(left.size() < 3);
+        for (const QFileInfo &f : left)
+            QVERIFY2(f.size() == Size && f.fileName().startsWith("big"),
+                     qPrintable(QString("%1 left with %2 bytes").arg(f.fileName()).arg(f.size())));
+        const QStringList msgs = logMessages(logDir() + logsOf(stem).value(0));
+        QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
+        QVERIFY(!msgs.contains("Passing Remark never..."));
+        QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
+        // Cancelled, not failed: the copy broken off is no failed job.
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
     }

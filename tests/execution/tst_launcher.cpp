@@ -3,10 +3,12 @@
 #include "execution/WindowUtils.h"
 #include "helpers/HelperProcesses.h"
 #include "model/Globals.h"
+#include "platform/Process.h"
 #include "platform/X11Windows.h"
 
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,6 +227,46 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList fds = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(!fds.contains(QString::number(fd)), qPrintable(fds.join(' ')));
+    }
+
+    // A started program finds every signal at its default action, whether this process
+    // ignores or handles it, announced or not (a library ignoring SIGPIPE tells nobody).
+    void signalsAtDefault_data() {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("SIGPIPE ignored unannounced") << int(SIGPIPE) << false << false;
+        QTest::newRow("SIGUSR2 ignored") << int(SIGUSR2) << false << true;
+        QTest::newRow("SIGUSR1 handled") << int(SIGUSR1) << true << true;
+    }
+    void signalsAtDefault() {
+        QFETCH(int, sig);
+        QFETCH(bool, handled);
+        QFETCH(bool, announced);
+        // A first start before the change, so that the change is one made later.
+        QCOMPARE(io_RunFile("/bin/true", "", "", "Normal", false, false, true), 0);
+        struct sigaction sa {}, old {};
+        sa.sa_handler = handled ? [](int) {} : SIG_IGN;
+        sigemptyset(&sa.sa_mask);
+        QCOMPARE(::sigaction(sig, &sa, &old), 0);
+        if (announced)
+            SignalDispositionsChanged();
+        const QString status = testTmp() + "/" + uniqueName("sig-");
+        const int code = io_RunFile("/bin/sh", "", "-c \"exec grep -E '^Sig(Ign|Cgt)' /proc/self/status > '" +
+                                                      status + "'\"",
+                                    "Normal", false, false, true);
+        ::sigaction(sig, &old, nullptr);
+        SignalDispositionsChanged();
+        QCOMPARE(code, 0);
+        QFile f(status);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(f.readAll());
+        const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines) {
+            const quint64 mask = line.section('\t', 1).trimmed().toULongLong(nullptr, 16);
+            QVERIFY2(!(mask & (quint64(1) << (sig - 1))), qPrintable(text));
+        }
     }
 
     void brokenWait_data() {

@@ -12,12 +12,12 @@ class TestClipboard : public QObject {
     QByteArray display, wayland, path;
     // The clipboard of an X server of the test's own: the text put there, and the xclip
     // that holds it, go with the server.
-    TestDesktop ownDisplay;
+    TestDesktop desktop;
     QString noServer;
 
 private slots:
-    void initTestCase() { noServer = ownDisplay.start(false); }
-    void cleanupTestCase() { ownDisplay.stop(); }
+    void initTestCase() { noServer = desktop.start(false); }
+    void cleanupTestCase() { desktop.stop(); }
     void init() {
         display = qgetenv("DISPLAY");
         wayland = qgetenv("WAYLAND_DISPLAY");

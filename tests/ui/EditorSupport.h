@@ -7,6 +7,7 @@
 #include "ui/PanelWidgets.h"
 
 #include <QComboBox>
+#include <QToolBar>
 #include <QtTest>
 
 // A job as the editor's tests need it: a command and the fields that matter.

@@ -40,6 +40,7 @@ public:
 
 class TestAboutSplash : public QObject {
     Q_OBJECT
+    const QPoint Label2Probe{292, 272};
     QTemporaryDir m_dir{TestTempDir() + "/about-XXXXXX"};
     QList<QUrl> m_opened;
 
@@ -80,7 +81,12 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Velloran Tarnwick"));
         QCOMPARE(form.size(), QSize(495, 451));
         QCOMPARE(form.Image1->geometry(), QRect(0, 0, 495, 451));
-        QCOMPARE(form.Label4->pos(), QPoint(381, 179));
+        // The build stands at 381 unless the font in use needs it further left to be whole.
+        QCOMPARE(form.Label4->pos(), QPoint(qMin(381, 485 - form.Label4->width()), 179));
+        for (QLabel *l : {form.Label4, form.Label6, form.Label12}) {
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+            QVERIFY(form.rect().contains(l->geometry()));
+        }
         QCOMPARE(form.Label6->pos(), QPoint(160, 210));
         QCOMPARE(form.Label12->pos(), QPoint(160, 232));
     }
@@ -150,24 +156,35 @@ private slots:
         QCOMPARE(form.Label12->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
     }
 
-    // The click areas are buttons a keyboard and a screen reader reach.
-    void keyboardAndNames() {
+    // One button for the keyboard and a screen reader: the box's accessible tree holds
+    // exactly one push button, named "Close", with no fragments of other click areas;
+    // the artwork draws it once.
+    void oneButtonForKeyboardAndScreenReader() {
         TAboutForm form;
         form.show();
         QCOMPARE(form.focusWidget(), form.Label1);
-        // Tab goes from one button to the other.
-        QWidget *next = form.Label1->nextInFocusChain();
-        while (!(next->focusPolicy() & Qt::TabFocus))
-            next = next->nextInFocusChain();
-        QCOMPARE(next, form.Label7);
-        for (TClickArea *a : {form.Label1, form.Label2, form.Label3})
-            QCOMPARE(QAccessible::queryAccessibleInterface(a)->text(QAccessible::Name), QString("Close"));
-        for (TClickArea *a : {form.Label7, form.Label9})
-            QCOMPARE(QAccessible::queryAccessibleInterface(a)->text(QAccessible::Name), QString("OK"));
-        QVERIFY(form.Label7->focusPolicy() & Qt::TabFocus);
-        form.Label7->setFocus();
-        QTest::keyClick(form.Label7, Qt::Key_Space);
+        QStringList buttons;
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(&form)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *ai = pending.takeFirst();
+            QVERIFY(ai);
+            if (ai->role() == QAccessible::Button)
+                buttons << ai->text(QAccessible::Name);
+            for (int i = 0; i < ai->childCount(); ++i)
+                pending << ai->child(i);
+        }
+        QCOMPARE(buttons, QStringList{"Close"});
+        // Tab stays on the one button.
+        QTest::keyClick(form.Label1, Qt::Key_Tab);
+        QCOMPARE(form.focusWidget(), form.Label1);
+        QTest::keyClick(form.Label1, Qt::Key_Space);
         QVERIFY(!form.isVisible());
+
+        // The artwork shows one button, where the click areas at its left edge are.
+        const QImage art = form.Image1->grab().toImage();
+        QVERIFY(art.pixelColor(Label2Probe) != art.pixelColor(280, 280));
+        // Where a second button was drawn at the bottom there is only the background.
+        QCOMPARE(art.pixelColor(450, 400), art.pixelColor(380, 400));
     }
 
     void splashPosition_data() {

@@ -101,6 +101,35 @@ private slots:
     }
 
     // The protected entry blocks the editors only while it is the first selected row.
+    // The Name column is as wide as its longest name in the font in use, also after a
+    // rename; the Path column gives up the room and keeps enough of its own.
+    void nameColumnShowsWholeNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("default entry") << "Velloran as last logged in";
+        QTest::newRow("a team's sandbox") << "Sandbox of the finance team";
+    }
+    void nameColumnShowsWholeNames() {
+        QFETCH(QString, name);
+        if (name != m_paths.first().section('=', 0, 0)) {
+            m_paths << name + "=/reg/team.reg";
+            m_colors << name + "=clYellow";
+        }
+        TInstanceForm form;
+        form.show();
+        const auto whole = [&form](const QString &text) {
+            return form.l2->columnWidth(0) >= form.l2->fontMetrics().horizontalAdvance(text) + 8;
+        };
+        QVERIFY(whole(name));
+        QVERIFY(form.l2->columnWidth(1) >= 150);
+        form.l2->selectRow(form.l2->rowCount() - 1);
+        if (form.edit_name->isEnabled()) {
+            form.edit_name->setText(name + " (EU)");
+            QCOMPARE(form.rows().last().name, name + " (EU)");
+            QVERIFY(whole(name + " (EU)"));
+            QVERIFY(form.l2->columnWidth(1) >= 150);
+        }
+    }
+
     void protectedRow_data() {
         QTest::addColumn<QVector<int>>("selection");
         QTest::addColumn<int>("focusRow"); // the row with the focus mark; -1: the last selected

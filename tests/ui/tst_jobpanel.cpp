@@ -1,8 +1,10 @@
+#include "ui/Colors.h"
 #include "ui/EditorSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 
 // The job panel: what it shows for the current job, the command rules, and what its
@@ -388,6 +390,52 @@ private slots:
         f.setFocus();
         QTest::keyClicks(&f, "12a3-4567");
         QCOMPARE(f.text(), QString("123456")); // letters refused, at most six digits
+    }
+
+    // The colour menu: every colour has an outlined swatch (white and cream too), the
+    // remark colour among them, and the colour in use is the one item marked.
+    void colorMenu_data() {
+        QTest::addColumn<uint>("color");
+        QTest::addColumn<QString>("marked"); // "" for a colour without an item
+        QTest::newRow("white") << 0xFFFFFFu << "White";
+        QTest::newRow("cream") << 0xF0FBFFu << "Cream";
+        QTest::newRow("remark green") << 13434828u << "Remark Green";
+        QTest::newRow("navy") << 0x800000u << "Navy";
+        QTest::newRow("a colour of its own") << 0x123456u << "";
+    }
+    void colorMenu() {
+        QFETCH(uint, color);
+        QFETCH(QString, marked);
+        TColorButton button;
+        button.setColor(TColor(color));
+        emit button.menu()->aboutToShow();
+        QStringList checked, names;
+        for (QAction *a : button.colorActions()) {
+            names << a->text();
+            const QImage swatch = a->icon().pixmap(16, 16).toImage();
+            QVERIFY2(!swatch.isNull(), qPrintable(a->text()));
+            const QColor fill = swatch.pixelColor(8, 8);
+            QCOMPARE(fill, PaintColor(TColor(a->data().toInt()), button.palette()));
+            // The outline differs clearly from a light fill.
+            const QColor edge = swatch.pixelColor(1, 8);
+            QVERIFY2(qAbs(edge.lightness() - fill.lightness()) > 40 || fill.lightness() < 110,
+                     qPrintable(a->text()));
+            if (a->isChecked()) {
+                checked << a->text();
+                QVERIFY(a->font().bold());
+            }
+        }
+        QVERIFY(names.contains("Remark Green"));
+        QCOMPARE(checked, marked.isEmpty() ? QStringList() : QStringList{marked});
+
+        // Choosing from the menu moves the mark.
+        for (QAction *a : button.colorActions())
+            if (a->text() == "Teal")
+                a->trigger();
+        QCOMPARE(button.color(), TColor(0x808000));
+        emit button.menu()->aboutToShow();
+        for (QAction *a : button.colorActions())
+            QCOMPARE(a->isChecked(), a->text() == "Teal");
     }
 
     // No two visible controls of the panel overlap, at the smallest window and a wide one.

@@ -3,14 +3,17 @@
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
+#include "settings/Config.h"
 #include "ui/MainFormUnit.h"
 #include "ui/PanelWidgets.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -52,6 +55,55 @@ private slots:
     void cleanup() {
         if (!AppClosing)
             data_FreeMem();
+    }
+
+    // While a run goes on (here in a job's delay, where events pass) the editor takes no
+    // input: its widgets and shortcuts are off and a second run does not start. Closing
+    // it then cancels the run and closes once the run has ended, after which nothing
+    // of the run is left to be freed under it.
+    void editorLockedDuringRun_data() {
+        QTest::addColumn<bool>("closeDuringRun");
+        QTest::newRow("left open") << false;
+        QTest::newRow("closed during the run") << true;
+    }
+    void editorLockedDuringRun() {
+        QFETCH(bool, closeDuringRun);
+        LogDir = m_dir + "/logs/";
+        QVERIFY(QDir().mkpath(LogDir));
+        TTarnwickF w;
+        w.show();
+        TBatchJob waiting;
+        waiting.Command = TJobCommand::Remark;
+        waiting.Delay = QStringLiteral("400");
+        TBatchJob after = waiting;
+        after.Delay = QString();
+        w.batch()->setJobs({waiting, after});
+        const int runsBefore = Config.Count;
+        bool checked = false;
+        QTimer::singleShot(100, &w, [&] {
+            checked = true;
+            QVERIFY(!w.centralWidget()->isEnabled());
+            QVERIFY(!w.menuBar()->isEnabled());
+            for (QAction *a : w.actions())
+                QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+            w.file_executeClick(); // refused: the runner is not entered twice
+            QCOMPARE(Config.Count, runsBefore);
+            if (closeDuringRun) {
+                QVERIFY(!w.close());
+                QVERIFY(BatchCancelled);
+                QVERIFY(!AppClosing);
+            }
+        });
+        w.file_executeClick();
+        QVERIFY(checked);
+        QCOMPARE(Config.Count, runsBefore + 1);
+        QCOMPARE(BatchCancelled, closeDuringRun);
+        QCOMPARE(w.isVisible(), !closeDuringRun);
+        QCOMPARE(AppClosing, closeDuringRun);
+        if (!closeDuringRun) {
+            QVERIFY(w.centralWidget()->isEnabled());
+            QVERIFY(w.menuBar()->isEnabled());
+        }
     }
 
     // Closing with changes: the answer and what became of the save.

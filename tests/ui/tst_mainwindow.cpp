@@ -270,6 +270,109 @@ private slots:
         QCOMPARE(fired.count(), 1);
     }
 
+    // At start the keyboard is in the job list, its mark on the first row: arrows and
+    // Ctrl+End move through the jobs at once, a screen reader announces the list, and
+    // Tab goes from the list to the panel without stopping on toolbar buttons.
+    void keyboardStartsInTheList() {
+        TTarnwickF w;
+        w.batch()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.l1);
+        QCOMPARE(w.l1->currentIndex().row(), 0);
+        QCOMPARE(w.SelectedCount(), 0);
+        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(&w);
+        while (focus && focus->focusChild())
+            focus = focus->focusChild();
+        bool inList = false;
+        for (QAccessibleInterface *ai = focus; ai && !inList; ai = ai->parent())
+            inList = ai->object() == w.l1;
+        QVERIFY(inList);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.l1)->text(QAccessible::Name),
+                 QString("Jobs/Scenarios in Batch"));
+
+        // The mark is drawn over the whole row: the first and last cells of the row show it.
+        const QImage marked = w.l1->viewport()->grab().toImage();
+        w.l1->clearFocus();
+        QVERIFY(QTest::qWaitFor([&] { return !w.l1->hasFocus(); }));
+        const QImage plain = w.l1->viewport()->grab().toImage();
+        w.l1->setFocus();
+        const int rowY = w.l1->rowViewportPosition(0);
+        const int lastX = w.l1->columnViewportPosition(TBatch::ColumnCount - 1) +
+                          w.l1->columnWidth(TBatch::ColumnCount - 1) / 2;
+        const auto differs = [&](int x) {
+            for (int y = rowY; y < rowY + w.l1->rowHeight(0); ++y)
+                if (marked.pixel(x, y) != plain.pixel(x, y))
+                    return true;
+            return false;
+        };
+        QVERIFY(differs(w.l1->columnWidth(0) / 2));
+        if (lastX < marked.width())
+            QVERIFY(differs(lastX));
+
+        QTest::keyClick(w.l1, Qt::Key_End, Qt::ControlModifier); // the mark moves, as Ctrl does
+        QCOMPARE(w.l1->currentIndex().row(), 2);
+        QTest::keyClick(w.l1, Qt::Key_Up);
+        QCOMPARE(w.SelectedJobs(), QVector<int>{1});
+
+        QList<QWidget *> stops;
+        QWidget *at = w.l1;
+        do {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(!w.panel_top->isAncestorOf(at), qPrintable(at->objectName()));
+            stops << at;
+        } while (at != w.l1 && !stops.mid(0, stops.size() - 1).contains(at));
+        QCOMPARE(at, w.l1);
+        QVERIFY(stops.size() > 1 && w.panel_mid->isAncestorOf(stops.first()));
+    }
+
+    // The window's keys: the menus' own and those a Linux desktop's programs share, wherever
+    // the focus is in the window, and no key given to two commands.
+    void windowShortcuts_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Ctrl+Q") << QKeySequence("Ctrl+Q") << "file_exit";
+        QTest::newRow("Ctrl+Shift+S") << QKeySequence("Ctrl+Shift+S") << "file_saveas";
+        QTest::newRow("Ctrl+S") << QKeySequence("Ctrl+S") << "file_save";
+    }
+    void windowShortcuts() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, action);
+        TTarnwickF w;
+        hook(w, TTarnwickF::AnswerCancel);
+        w.batch()->setJobs({Job(TJobCommand::Remark)});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SelectJobs({0});
+        auto *a = w.findChild<QAction *>(action);
+        QVERIFY(a);
+        QCOMPARE(a->shortcut(), keys);
+        QMap<QKeySequence, QString> owners;
+        for (QAction *other : w.findChildren<QAction *>()) {
+            if (other->shortcut().isEmpty())
+                continue;
+            QVERIFY2(!owners.contains(other->shortcut()),
+                     qPrintable(other->objectName() + " and " + owners.value(other->shortcut())));
+            owners.insert(other->shortcut(), other->objectName());
+        }
+        // Disconnected: the spy sees the key reach the command without running it.
+        a->disconnect(&w);
+        QSignalSpy fired(a, &QAction::triggered);
+        a->setEnabled(true);
+        const QKeyCombination combo = keys[0];
+        for (QWidget *focus : {static_cast<QWidget *>(w.l1),
+                               static_cast<QWidget *>(w.edit_parameter->lineEdit())}) {
+            focus->setFocus();
+            QTest::keyClick(focus, combo.key(), combo.keyboardModifiers());
+        }
+        QCOMPARE(fired.count(), 2);
+        QVERIFY(w.isVisible());
+    }
+
     void rowCheckBoxMarksModified_data() {
         QTest::addColumn<bool>("mouse");
         QTest::newRow("mouse") << true;
@@ -414,7 +517,8 @@ private slots:
         QCOMPARE(w.panel_mid->height(), w.px(99));
         QCOMPARE(w.panel_status->height(), w.px(31));
         QCOMPARE(w.panel_status->text(), QString("--- Jobs/Scenarios in Batch ---"));
-        QVERIFY(w.panel_top->geometry().bottom() < w.panel_mid->geometry().top());
+        QVERIFY(w.panel_top->mapTo(&w, QPoint(0, w.panel_top->height() - 1)).y() <
+                w.panel_mid->mapTo(&w, QPoint(0, 0)).y());
         QHeaderView *header = w.l1->horizontalHeader();
         QStringList captions;
         for (int c = 0; c < TBatch::ColumnCount; ++c) {
@@ -432,7 +536,10 @@ private slots:
         w.jobClipboard()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Run)});
         w.SelectJobs({0, 1});
         QCOMPARE(w.button_delete->text(), QString("Delete Jobs"));
-        for (QToolButton *b : w.panel_top->findChildren<QToolButton *>()) {
+        for (QToolButton *b : w.panel_top->findChildren<QToolButton *>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->objectName() == "qt_toolbar_ext_button") // the toolbar's own overflow button
+                continue;
             QVERIFY(!b->icon().isNull());
             QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
         }

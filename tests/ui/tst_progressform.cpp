@@ -9,6 +9,7 @@
 #include "ui/PmGauge.h"
 #include "ui/ProgressFormUnit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -341,6 +342,57 @@ private slots:
         QVERIFY(!f.isShown());
         QVERIFY(!f.testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!f.testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    // A screen reader finds a named progress bar with its value and range, and a named
+    // message list; the value follows the gauge.
+    void accessibleRolesAndNames() {
+        TProgressForm f;
+        f.showWindow();
+        f.setGaugeMax(4);
+        f.setGaugeProgress(1);
+        QAccessibleInterface *gauge = QAccessible::queryAccessibleInterface(f.ProgressGauge());
+        QVERIFY(gauge);
+        QCOMPARE(gauge->role(), QAccessible::ProgressBar);
+        QCOMPARE(gauge->text(QAccessible::Name), QString("Run progress"));
+        QCOMPARE(gauge->text(QAccessible::Value), QString("25%"));
+        QAccessibleValueInterface *value = gauge->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 1);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 4);
+        f.setGaugeProgress(3);
+        QCOMPARE(value->currentValue().toInt(), 3);
+
+        QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(f.Memo1());
+        QVERIFY(memo);
+        QCOMPARE(memo->role(), QAccessible::EditableText);
+        QCOMPARE(memo->text(QAccessible::Name), QString("Status messages"));
+        QVERIFY(memo->state().readOnly);
+
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(f.button_cancel());
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QString("Cancel"));
+    }
+
+    // Esc does nothing while the run goes on (no cancel by a stray key) and closes the
+    // window once the button reads "Close".
+    void escapeClosesAfterRun_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("during the run") << "Cancel" << false;
+        QTest::newRow("after the run") << "Close" << true;
+    }
+    void escapeClosesAfterRun() {
+        QFETCH(QString, caption);
+        QFETCH(bool, closes);
+        TProgressForm f;
+        f.showWindow();
+        f.setButtonCaption(caption);
+        f.button_cancel()->setFocus();
+        QTest::keyClick(f.button_cancel(), Qt::Key_Escape);
+        QCOMPARE(!f.isShown(), closes);
+        QCOMPARE(BatchCancelled, closes);
     }
 
     void gaugeThroughView() {

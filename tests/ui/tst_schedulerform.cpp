@@ -13,7 +13,9 @@
 #include "ui/OnOffSwitch.h"
 #include "ui/SchedulerFormUnit.h"
 
+#include <QLayout>
 #include <QAccessible>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -636,6 +638,32 @@ private slots:
         QVERIFY(!first->isVisible());
     }
 
+    // The labels over the schedule's row stand on one line, with the minutes field beside
+    // "Execute Batch" shown or hidden.
+    void rowLabelsShareOneBaseline_data() {
+        QTest::addColumn<bool>("minutes");
+        QTest::newRow("Every x minutes") << true;
+        QTest::newRow("Daily") << false;
+    }
+    void rowLabelsShareOneBaseline() {
+        QFETCH(bool, minutes);
+        QVERIFY(!saveBatch(QStringLiteral("Labels.twk")).isEmpty());
+        auto form = openForm();
+        form->spin_minutes()->setVisible(minutes);
+        form->layout()->activate();
+        QList<int> bottoms;
+        for (const QString &caption : {"Execute Batch", "Start Date", "Start Time", "Status"}) {
+            QLabel *label = nullptr;
+            for (QLabel *l : form->findChildren<QLabel *>())
+                if (l->text() == caption && l->isVisibleTo(form.get()))
+                    label = l;
+            QVERIFY2(label, qPrintable(caption));
+            bottoms << label->mapTo(form.get(), QPoint(0, label->height())).y();
+        }
+        for (int b : bottoms)
+            QCOMPARE(b, bottoms.first());
+    }
+
     void controlsAreNamedAndReachable() {
         QVERIFY(!saveBatch(QStringLiteral("Names.twk")).isEmpty());
         auto form = openForm();
@@ -656,9 +684,11 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(form->slider_onoff())->text(QAccessible::Name),
                  QStringLiteral("On/Off"));
         // Tab walks the controls in the order they stand (date and time fields first step
-        // through their own sections, as Qt's fields do).
+        // through their own sections, as Qt's fields do), from the kind list, where the
+        // keyboard starts.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->focusWidget(), form->combo_schedule());
         QStringList order;
         for (QWidget *w = form->combo_schedule(); order.size() < controls.size();
              w = w->nextInFocusChain()) {
