@@ -203,7 +203,7 @@ private slots:
         if (!setup.isEmpty()) {
             QDir().mkpath(home + "/Documents/TarnwickData");
             if (setup == "file")
-                write(home + "/Documents/TarnwickData/LogFiles", "not a folder");
+                WriteTestFile(home + "/Documents/TarnwickData/LogFiles", "not a folder");
             env.insert("HOME", home);
         }
         QDir().mkpath(m_dir.filePath("history-dir"));
@@ -229,10 +229,10 @@ private slots:
         const QString logs = home + "/Documents/TarnwickData/LogFiles/";
         QProcessEnvironment env = m_env;
         env.insert("HOME", home);
-        write(home + "/Documents/TarnwickData/Tarnwick.ini", "[Options]\r\nKeepLogsDays=3\r\n");
+        WriteTestFile(home + "/Documents/TarnwickData/Tarnwick.ini", "[Options]\r\nKeepLogsDays=3\r\n");
         const QString mine = m_dir.filePath("keep.twk");
         const QString other = m_dir.filePath("keep2.twk");
-        write(mine, batch({{"Remark", "", "kept"}}));
+        WriteTestFile(mine, batch({{"Remark", "", "kept"}}));
         const QByteArray mineHeader = "Tarnwick log for file " + mine.toUtf8() + "\r\n";
         const QByteArray otherHeader = "Tarnwick log for file " + other.toUtf8() + "\r\n";
         const QMap<QString, QByteArray> planted{
@@ -245,7 +245,7 @@ private slots:
             {"keep-notes.run", "Tarnwick run record 1\n"},       // old, no log's record
         };
         for (auto it = planted.cbegin(); it != planted.cend(); ++it)
-            write(logs + it.key(), it.value());
+            WriteTestFile(logs + it.key(), it.value());
         const QDateTime old = QDateTime::currentDateTime().addDays(-4);
         for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
             if (it.key() == "keepLog_Jan022020_010101.txt")

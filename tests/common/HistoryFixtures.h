@@ -6,6 +6,7 @@
 // log folder that are no logs. HOME is the test's own (the test runner sets it).
 
 #include "common/E2E.h"
+#include "common/TestFiles.h"
 #include "execution/RunHistory.h"
 
 #include <QElapsedTimer>
@@ -20,13 +21,6 @@ namespace history_fixtures {
 struct Job {
     QString line1, workingDir, parameter, delay = {}, wait = {};
 };
-
-inline void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 inline QByteArray readBytes(const QString &path) {
     QFile f(path);
@@ -63,10 +57,7 @@ inline bool waitForLogLine(const QString &stem, const QString &text, int ms = 20
 
 // The environment of a run without a display, on the C locale.
 inline QProcessEnvironment runEnvironment(const QString &dir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
+    QProcessEnvironment env = HeadlessEnvironment();
     env.insert("LANG", "C");
     env.insert("LC_ALL", "C");
     env.insert("TARNWICK_REGISTRY_DIR",
@@ -78,22 +69,22 @@ inline QProcessEnvironment runEnvironment(const QString &dir) {
 // record removed) from `dir`, and plants files that are no logs.
 inline void makeFixtures(const QString &dir, const QProcessEnvironment &env) {
     const QString sb = dir + "/sand box";
-    write(sb + "/in/a.txt", "a");
+    WriteTestFile(sb + "/in/a.txt", "a");
     // Every command the history names on a job's bar, a delay, and a folder the copy
     // makes on its way (its line reads like a MakeDir job's).
-    write(dir + "/good.twk", batch({{"Remark", "", "nightly start"},
+    WriteTestFile(dir + "/good.twk", batch({{"Remark", "", "nightly start"},
                                     {"Copy " + sb + "/in/*.txt", "", sb + "/out/"},
                                     {"/bin/true", "", "", "1100", "X"},
                                     {"MakeDir " + sb + "/made", "", ""}}));
-    write(dir + "/bad.twk", batch({{"/no/such/program", "", ""},
+    WriteTestFile(dir + "/bad.twk", batch({{"/no/such/program", "", ""},
                                    {"Remark", "", "between"},
                                    {"Rename " + sb + "/missing.txt", "", sb + "/x.txt"},
                                    {"RunVelloran", "Set by Velloran", sb + "/scenario.xml", "", "X"}}));
-    write(dir + "/term.twk",
+    WriteTestFile(dir + "/term.twk",
           batch({{"Remark", "", "first"}, {"/bin/sleep", "", "30", "", "X"}, {"Remark", "", "never"}}));
-    write(dir + "/kill.twk",
+    WriteTestFile(dir + "/kill.twk",
           batch({{"Remark", "", "first"}, {"/bin/sleep", "", "3", "", "X"}, {"Remark", "", "never"}}));
-    write(dir + "/Café.twk", batch({{"Remark", "", "naïve"}, {"/bin/true", "", "", "", "X"}}));
+    WriteTestFile(dir + "/Café.twk", batch({{"Remark", "", "naïve"}, {"/bin/true", "", "", "", "X"}}));
 
     for (const char *stem : {"good", "bad", "Café"}) {
         const TarnwickRun r = RunTarnwick({"-execute", dir + "/" + QString::fromUtf8(stem) + ".twk"}, env);
@@ -113,14 +104,14 @@ inline void makeFixtures(const QString &dir, const QProcessEnvironment &env) {
     // The log as the Windows versions wrote it: single-byte code page, no record.
     const QString cafe = logOf("Café");
     QVERIFY(!cafe.isEmpty());
-    write(cafe, QString::fromUtf8(readBytes(cafe)).toLatin1());
+    WriteTestFile(cafe, QString::fromUtf8(readBytes(cafe)).toLatin1());
     QVERIFY(QFile::remove(RunRecordPath(cafe)));
 
     // Files that are no logs: one that even holds a summary-like line.
-    write(logDir() + "notes.txt", "Some notes\r\n12/12/26 10:00:00 PM UTC: Batch completed in 0 hours 0 "
+    WriteTestFile(logDir() + "notes.txt", "Some notes\r\n12/12/26 10:00:00 PM UTC: Batch completed in 0 hours 0 "
                                   "minutes 1 seconds.\r\n");
-    write(logDir() + "picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
-    write(logDir() + "stray.run", "Tarnwick run record 1\nbatch=/x.twk\n");
+    WriteTestFile(logDir() + "picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    WriteTestFile(logDir() + "stray.run", "Tarnwick run record 1\nbatch=/x.twk\n");
 }
 
 } // namespace history_fixtures
