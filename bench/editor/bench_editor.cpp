@@ -132,7 +132,7 @@ double waitForMappedWindow(xcb_connection_t *c, xcb_atom_t netName, xcb_atom_t u
                 continue;
             for (xcb_atom_t name : {netName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
                 xcb_get_property_reply_t *r = xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, w, name, name == netName ? utf8 : XCB_ATOM_STRING, 0, 1024),
+                    c, xcb_get_property(c, 0, w, name, name == netName ? utf8 : xcb_atom_t(XCB_ATOM_STRING), 0, 1024),
                     nullptr);
                 const QByteArray got = r ? QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
                                                       xcb_get_property_value_length(r))
@@ -165,7 +165,7 @@ double cpuMs(qint64 pid) {
 xcb_atom_t atom(xcb_connection_t *c, const char *name) {
     xcb_intern_atom_reply_t *r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
 }

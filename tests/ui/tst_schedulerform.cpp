@@ -652,7 +652,7 @@ private slots:
         form->spin_minutes()->setVisible(minutes);
         form->layout()->activate();
         QList<int> bottoms;
-        for (const QString &caption : {"Execute Batch", "Start Date", "Start Time", "Status"}) {
+        for (const QString caption : {"Execute Batch", "Start Date", "Start Time", "Status"}) {
             QLabel *label = nullptr;
             for (QLabel *l : form->findChildren<QLabel *>())
                 if (l->text() == caption && l->isVisibleTo(form.get()))

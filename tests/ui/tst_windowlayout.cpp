@@ -31,7 +31,7 @@ private slots:
         QTest::addColumn<QSize>("size"); // an empty size: the window's minimum
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("wholeToolbar"); // all toolbar buttons shown without the overflow
-        for (const QString &command : {"Run Velloran", "Run", "Copy", "Remark"}) {
+        for (const QString command : {"Run Velloran", "Run", "Copy", "Remark"}) {
             QTest::addRow("smallest, %s", qPrintable(command)) << QSize() << command << false;
             QTest::addRow("1000 px, %s", qPrintable(command)) << QSize(1000, 700) << command << false;
             QTest::addRow("1280 x 800, %s", qPrintable(command))
