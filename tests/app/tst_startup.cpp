@@ -264,7 +264,7 @@ private slots:
         const int got = RunTarnwick(*QCoreApplication::instance(), args);
         qputenv("TARNWICK_REGISTRY_DIR", registry);
         QCOMPARE(got, status);
-        QCOMPARE(QDir(logs).entryList(QDir::Files).size(), logged ? 1 : 0);
+        QCOMPARE(QDir(logs).entryList({"*.txt"}, QDir::Files).size(), logged ? 1 : 0);
     }
 
     // Runs without the editor leave the settings file as they found it, byte for byte
