@@ -18,10 +18,10 @@
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
 #include "settings/VersionInfo.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgressFormUnit.h"
-#include "ui/QtMessageBox.h"
-#include "ui/SplashFormUnit.h"
+#include "ui/mainwindow/MainFormUnit.h"
+#include "ui/dialogs/ProgressFormUnit.h"
+#include "ui/dialogs/QtMessageBox.h"
+#include "ui/dialogs/SplashFormUnit.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // the MIME package, and sets the type's default application, from the same code
 // the program itself uses for "-register". Not installed.
 #include "data/IconArt.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "settings/FileAssociation.h"
 
 #include <QBuffer>

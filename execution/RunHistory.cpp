@@ -1,7 +1,7 @@
 #include "execution/RunHistory.h"
 
 #include "model/Helpers.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "platform/FileTree.h"
 
 #include <QDir>

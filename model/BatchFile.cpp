@@ -4,7 +4,7 @@
 
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 
 namespace {
 

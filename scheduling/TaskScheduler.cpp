@@ -1,6 +1,6 @@
 #include "scheduling/TaskScheduler.h"
 
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "platform/Clock.h"
 #include "platform/FileLock.h"
 #include "platform/Process.h"

@@ -1,11 +1,11 @@
 #include "scheduling/TaskStore.h"
 
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "platform/FileLock.h"
 #include "platform/ProcessList.h"
 #include "scheduling/NextRun.h"
 #include "formats/DesktopEntry.h"
-#include "settings/IniFile.h"
+#include "formats/IniFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

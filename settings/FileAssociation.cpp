@@ -1,7 +1,7 @@
 #include "settings/FileAssociation.h"
 
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/IniFile.h"
+#include "formats/IniFile.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "execution/WorkObjects.h"
 #include "model/Globals.h"
 #include "platform/FileTree.h"
-#include "ui/MainFormUnit.h"
+#include "ui/mainwindow/MainFormUnit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,8 +12,8 @@
 #include "model/Globals.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/MainFormUnit.h"
-#include "ui/PanelWidgets.h"
+#include "ui/mainwindow/MainFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 // Usage: bench_history [rounds (default 5)] [folder to keep the logs in between runs]
 #include "common/Median.h"
 #include "execution/RunHistory.h"
-#include "ui/RunHistoryFormUnit.h"
+#include "ui/dialogs/RunHistoryFormUnit.h"
 
 #include <QApplication>
 #include <QDir>

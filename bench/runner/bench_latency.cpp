@@ -10,7 +10,7 @@
 #include "execution/WorkObjects.h"
 #include "model/Batch.h"
 #include "model/Globals.h"
-#include "ui/ProgressFormUnit.h"
+#include "ui/dialogs/ProgressFormUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

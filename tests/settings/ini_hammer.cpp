@@ -1,6 +1,6 @@
 // Saves its own keys into a settings file again and again, as a second
 // program instance would: ini_hammer <file> <name> <rounds>.
-#include "settings/IniFile.h"
+#include "formats/IniFile.h"
 
 #include <QCoreApplication>
 #include <cstdio>

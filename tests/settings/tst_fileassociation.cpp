@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "settings/FileAssociation.h"
 
 #include <QProcess>

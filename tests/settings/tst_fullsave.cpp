@@ -6,7 +6,7 @@
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"

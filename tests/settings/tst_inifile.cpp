@@ -1,7 +1,7 @@
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
-#include "model/TextFile.h"
-#include "settings/IniFile.h"
+#include "formats/TextFile.h"
+#include "formats/IniFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

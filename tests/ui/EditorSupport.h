@@ -3,8 +3,8 @@
 #include "execution/WorkObjects.h"
 #include "model/Globals.h"
 #include "settings/Config.h"
-#include "ui/MainFormUnit.h"
-#include "ui/PanelWidgets.h"
+#include "ui/mainwindow/MainFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QComboBox>
 #include <QToolBar>

@@ -6,10 +6,10 @@
 #include "model/Messages.h"
 #include "platform/Clock.h"
 #include "settings/Config.h"
-#include "ui/AboutFormUnit.h"
-#include "ui/Artwork.h"
-#include "ui/HelpCommands.h"
-#include "ui/SplashFormUnit.h"
+#include "ui/dialogs/AboutFormUnit.h"
+#include "ui/widgets/Artwork.h"
+#include "commands/HelpCommands.h"
+#include "ui/dialogs/SplashFormUnit.h"
 
 #include <QAccessible>
 #include <QLabel>

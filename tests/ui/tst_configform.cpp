@@ -2,8 +2,8 @@
 #include "model/Globals.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/PanelWidgets.h"
-#include "ui/ConfigFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
+#include "ui/dialogs/ConfigFormUnit.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "common/TestSupport.h"
 #include "model/Globals.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/PanelWidgets.h"
-#include "ui/InstanceFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
+#include "ui/dialogs/InstanceFormUnit.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/Colors.h"
+#include "ui/widgets/Colors.h"
 #include "ui/EditorSupport.h"
 
 #include <QCheckBox>

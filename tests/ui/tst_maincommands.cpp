@@ -4,8 +4,8 @@
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
-#include "ui/MainFormUnit.h"
-#include "ui/PanelWidgets.h"
+#include "ui/mainwindow/MainFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QAction>
 #include <QLineEdit>

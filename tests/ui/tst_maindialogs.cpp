@@ -1,9 +1,9 @@
 #include "common/TestSupport.h"
 #include "model/Messages.h"
-#include "ui/AboutFormUnit.h"
-#include "ui/ConfigFormUnit.h"
+#include "ui/dialogs/AboutFormUnit.h"
+#include "ui/dialogs/ConfigFormUnit.h"
 #include "ui/EditorSupport.h"
-#include "ui/InstanceFormUnit.h"
+#include "ui/dialogs/InstanceFormUnit.h"
 
 #include <QApplication>
 #include <QLabel>

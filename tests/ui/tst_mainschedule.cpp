@@ -3,14 +3,14 @@
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "scheduling/ScheduleState.h"
+#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/MainFormUnit.h"
-#include "ui/OnOffSwitch.h"
-#include "ui/ScheduleLight.h"
-#include "ui/SchedulerFormUnit.h"
+#include "ui/mainwindow/MainFormUnit.h"
+#include "ui/widgets/OnOffSwitch.h"
+#include "ui/widgets/ScheduleLight.h"
+#include "ui/dialogs/SchedulerFormUnit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "common/TestSupport.h"
 #include "execution/CopyUnit.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "settings/RegistryUnit.h"
 #include "ui/EditorSupport.h"
-#include "ui/Pictures.h"
-#include "ui/ScheduleLight.h"
+#include "ui/widgets/Pictures.h"
+#include "ui/widgets/ScheduleLight.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
-#include "ui/OkFormUnit.h"
-#include "ui/QtMessageBox.h"
+#include "ui/dialogs/OkFormUnit.h"
+#include "ui/dialogs/QtMessageBox.h"
 
 #include <QApplication>
 #include <QLabel>

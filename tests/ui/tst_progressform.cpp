@@ -6,8 +6,8 @@
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
-#include "ui/PmGauge.h"
-#include "ui/ProgressFormUnit.h"
+#include "ui/widgets/PmGauge.h"
+#include "ui/dialogs/ProgressFormUnit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "EditorSupport.h"
 #include "common/HistoryFixtures.h"
 #include "common/TestSupport.h"
-#include "ui/RunHistoryFormUnit.h"
+#include "ui/dialogs/RunHistoryFormUnit.h"
 
 #include <QAction>
 #include <QMenu>

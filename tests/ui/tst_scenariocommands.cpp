@@ -2,7 +2,7 @@
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
-#include "ui/ScenarioCommands.h"
+#include "ui/mainwindow/ScenarioCommands.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

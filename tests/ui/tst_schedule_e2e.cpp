@@ -6,11 +6,11 @@
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
-#include "scheduling/ScheduleState.h"
+#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "scheduling/TaskStore.h"
 #include "settings/Config.h"
-#include "ui/SchedulerFormUnit.h"
+#include "ui/dialogs/SchedulerFormUnit.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -3,15 +3,15 @@
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "model/TextFile.h"
+#include "formats/TextFile.h"
 #include "platform/Clock.h"
 #include "platform/UserAccount.h"
-#include "scheduling/ScheduleState.h"
+#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
-#include "ui/OnOffSwitch.h"
-#include "ui/SchedulerFormUnit.h"
+#include "ui/widgets/OnOffSwitch.h"
+#include "ui/dialogs/SchedulerFormUnit.h"
 
 #include <QLayout>
 #include <QAccessible>

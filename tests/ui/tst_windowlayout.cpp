@@ -1,5 +1,5 @@
 #include "ui/EditorSupport.h"
-#include "ui/ScheduleLight.h"
+#include "ui/widgets/ScheduleLight.h"
 
 #include <QLabel>
 #include <QTableView>
