@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "data/IconArt.h"
+#include "execution/Launcher.h"
 #include "execution/Runner.h"
 #include "execution/WorkObjects.h"
 #include "model/BatchFile.h"
@@ -8,20 +9,19 @@
 #include "model/Helpers.h"
 #include "model/Messages.h"
 #include "model/Placeholders.h"
-#include "execution/Launcher.h"
 #include "platform/FileProblem.h"
 #include "platform/Folders.h"
 #include "platform/Notification.h"
-#include "settings/Config.h"
 #include "platform/TerminationSignals.h"
+#include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
 #include "settings/VersionInfo.h"
-#include "ui/mainwindow/MainFormUnit.h"
 #include "ui/dialogs/ProgressFormUnit.h"
 #include "ui/dialogs/QtMessageBox.h"
 #include "ui/dialogs/SplashFormUnit.h"
+#include "ui/mainwindow/MainFormUnit.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -115,7 +115,8 @@ int executeRoad(const QString &batchFile, bool withWindow) {
         return 128 + sig;
     if (!outcome.loaded)
         return ExitNotRun;
-    return outcome.finished && outcome.allSucceeded && !outcome.logFailed ? ExitSuccess : ExitJobFailed;
+    return outcome.finished && outcome.allSucceeded && !outcome.logFailed ? ExitSuccess
+                                                                          : ExitJobFailed;
 }
 
 void editRoad(TTarnwickF &mainForm, const QString &batchFile) {
@@ -248,8 +249,9 @@ int HandleProgramOption(const QStringList &args) {
         std::fputs(UsageText().toLocal8Bit().constData(), stdout);
         return ExitSuccess;
     case ProgramOption::Version:
-        std::fputs(QStringLiteral("tarnwick %1\n").arg(VersionInfo.FileVersion).toLocal8Bit().constData(),
-                   stdout);
+        std::fputs(
+            QStringLiteral("tarnwick %1\n").arg(VersionInfo.FileVersion).toLocal8Bit().constData(),
+            stdout);
         return ExitSuccess;
     case ProgramOption::Unknown:
         std::fputs(UnknownOptionText(args.at(0)).toLocal8Bit().constData(), stderr);
@@ -345,8 +347,9 @@ int RunTarnwick(QCoreApplication &app, const QStringList &args) {
         if (why.isEmpty())
             why = QStringLiteral("not a file");
         ShowPlainMessage(QStringLiteral("Batchfile not found!\n") +
-                         (named.isEmpty() ? QStringLiteral("no batch file was named after ") + args.at(0)
-                                          : named + QStringLiteral(": ") + why));
+                         (named.isEmpty()
+                              ? QStringLiteral("no batch file was named after ") + args.at(0)
+                              : named + QStringLiteral(": ") + why));
         if (request.executeMode) {
             data_FreeMem();
             return ExitNotRun;
@@ -362,8 +365,9 @@ int RunTarnwick(QCoreApplication &app, const QStringList &args) {
     }
 
     if (offscreen) {
-        std::fputs("Tarnwick: the editor needs a display; use -execute to run a batch without one.\n",
-                   stderr);
+        std::fputs(
+            "Tarnwick: the editor needs a display; use -execute to run a batch without one.\n",
+            stderr);
         data_FreeMem();
         return ExitNotRun;
     }

@@ -7,7 +7,7 @@ class QCoreApplication;
 
 // Exit statuses of the program, for scripts and schedulers.
 enum ExitStatus {
-    ExitSuccess = 0,  // editor closed, or every job of the batch succeeded
+    ExitSuccess = 0,   // editor closed, or every job of the batch succeeded
     ExitJobFailed = 1, // a job failed or the run could not finish
     ExitNotRun = 2,    // batch file missing or unreadable, or start-up refused to run
     ExitUsage = 2,     // an unknown option: the usual status of a usage error

@@ -153,7 +153,9 @@ bool DeleteJobs(TBatch &batch, QItemSelectionModel *selection) {
     return true;
 }
 
-void DeleteAllJobs(TBatch &batch) { batch.clear(); }
+void DeleteAllJobs(TBatch &batch) {
+    batch.clear();
+}
 
 void SelectAllJobs(TBatch &batch, QItemSelectionModel *selection) {
     if (batch.count() > 0)
@@ -245,7 +247,9 @@ QStringList DroppedLocalFiles(const QMimeData *data) {
 
 namespace {
 
-inline ushort foldAsciiCase(ushort c) { return c >= 'a' && c <= 'z' ? ushort(c - 32) : c; }
+inline ushort foldAsciiCase(ushort c) {
+    return c >= 'a' && c <= 'z' ? ushort(c - 32) : c;
+}
 
 // The last three characters of the extension (from the last full stop of the name).
 QString extensionEnd(const QString &path) {
@@ -313,7 +317,8 @@ void TDroppedJobs::AddVelloranJob(const QString &path) {
     if (path.isEmpty())
         return;
     TBatchJob job = NewVelloranJob(m_instance);
-    job.Parameter = path.startsWith(QLatin1Char('"')) ? path : QLatin1Char('"') + path + QLatin1Char('"');
+    job.Parameter =
+        path.startsWith(QLatin1Char('"')) ? path : QLatin1Char('"') + path + QLatin1Char('"');
     m_jobs.append(job);
 }
 

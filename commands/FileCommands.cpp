@@ -1,11 +1,11 @@
 #include "commands/FileCommands.h"
 
+#include "commands/ScheduleState.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "commands/ScheduleState.h"
 
 #include <QFileInfo>
 
@@ -41,7 +41,9 @@ QString BatchFileNameWithExtension(const QString &path) {
     return ext == BatchExtension ? path : path + BatchExtension;
 }
 
-QString FolderPart(const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FolderPart(const QString &path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 bool TFileCommands::SaveQuestion() {
     if (!m_batch.modified())

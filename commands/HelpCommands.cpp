@@ -14,9 +14,13 @@ bool openUrl(const QUrl &url) {
 }
 } // namespace
 
-void SetUrlOpener(UrlOpener opener) { g_opener = std::move(opener); }
+void SetUrlOpener(UrlOpener opener) {
+    g_opener = std::move(opener);
+}
 
-QString ManualPath() { return ManualPathIn(QCoreApplication::applicationDirPath()); }
+QString ManualPath() {
+    return ManualPathIn(QCoreApplication::applicationDirPath());
+}
 
 QString ManualPathIn(const QString &binDir) {
     const QString path = binDir + QStringLiteral("/../share/tarnwick/manual/index.html");

@@ -21,15 +21,21 @@ constexpr double NoRunBefore = 36526.0;
 
 } // namespace
 
-double DaysFromDate(const QDate &date) { return double(DayZero.daysTo(date)); }
+double DaysFromDate(const QDate &date) {
+    return double(DayZero.daysTo(date));
+}
 
-double DaysFromTime(const QTime &time) { return time.msecsSinceStartOfDay() / 1000 / SecondsPerDay; }
+double DaysFromTime(const QTime &time) {
+    return time.msecsSinceStartOfDay() / 1000 / SecondsPerDay;
+}
 
 double DaysFromDateTime(const QDateTime &local) {
     return DaysFromDate(local.date()) + DaysFromTime(local.time());
 }
 
-QDate DateFromDays(double days) { return DayZero.addDays(qint64(std::floor(days))); }
+QDate DateFromDays(double days) {
+    return DayZero.addDays(qint64(std::floor(days)));
+}
 
 QTime TimeFromDays(double days) {
     const double fraction = days - std::floor(days);
@@ -44,7 +50,9 @@ QDateTime DateTimeFromDays(double days) {
     return QDateTime(DateFromDays(days), QTime(0, 0)).addSecs(seconds);
 }
 
-QString NewScheduleToken() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString NewScheduleToken() {
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
 
 void SplitTaskName(TConfig &config, const QString &taskName) {
     config.ScheduleTag.clear();
@@ -86,8 +94,9 @@ QStringList ScheduleStatusLines(const TConfig &config) {
     };
     const bool hasRun = config.ScheduleLastRun > NoRunBefore;
     return {
-        QStringLiteral("Next Scheduled Run Date: ") +
-            (config.ScheduleNextRun > 1.0 ? when(config.ScheduleNextRun) : QStringLiteral("none yet")),
+        QStringLiteral("Next Scheduled Run Date: ") + (config.ScheduleNextRun > 1.0
+                                                           ? when(config.ScheduleNextRun)
+                                                           : QStringLiteral("none yet")),
         QStringLiteral("Previous Run Date: ") +
             (hasRun ? when(config.ScheduleLastRun) : QStringLiteral("Task has not yet run")),
         QStringLiteral("Previous Run Result: ") +
@@ -110,7 +119,9 @@ void ResetScheduleFields(TConfig &config, TBatch &batch) {
     config.ScheduleUser = CurrentUserName();
 }
 
-void ClearScheduleState(TBatch &batch) { ResetScheduleFields(Config, batch); }
+void ClearScheduleState(TBatch &batch) {
+    ResetScheduleFields(Config, batch);
+}
 
 bool TaskExists(TTaskScheduler &scheduler, const QString &taskName) {
     try {
@@ -138,7 +149,8 @@ void ReadScheduleState(TConfig &config, TTaskScheduler &scheduler, const QString
     config.ScheduleDescription = task.Description();
     config.ScheduleLastResult = task.LastResult();
     config.ScheduleUser = task.AccountName().isEmpty() ? CurrentUserName() : task.AccountName();
-    config.ScheduleNextRun = task.NextRunTime().isValid() ? DaysFromDateTime(task.NextRunTime()) : 0;
+    config.ScheduleNextRun =
+        task.NextRunTime().isValid() ? DaysFromDateTime(task.NextRunTime()) : 0;
     config.ScheduleLastRun =
         task.MostRecentRunTime().isValid() ? DaysFromDateTime(task.MostRecentRunTime()) : 0;
     config.ScheduleOnlyLoggedOn = task.OnlyLoggedOn();

@@ -17,7 +17,12 @@ inline const QString TaskNamePrefix = QStringLiteral("Tarnwick#");
 constexpr int MaxScheduleTagLength = 50;
 
 // Schedule kinds, the items of the dialog's kind list in order.
-enum ScheduleKindValue : int32_t { KindEveryMinutes = 0, KindDaily = 1, KindWeekly = 2, KindMonthly = 3 };
+enum ScheduleKindValue : int32_t {
+    KindEveryMinutes = 0,
+    KindDaily = 1,
+    KindWeekly = 2,
+    KindMonthly = 3
+};
 
 // Day numbers: days since 30 December 1899 with the time of day as fraction.
 double DaysFromDateTime(const QDateTime &local);

@@ -23,7 +23,9 @@ const char *const BottomColor = "#15506a";
 const char *const RowColor = "#ffffff";
 const char *const MarkColor = "#ffb627";
 
-QString num(qreal v) { return QString::number(v, 'g', 6); }
+QString num(qreal v) {
+    return QString::number(v, 'g', 6);
+}
 
 } // namespace
 
@@ -62,13 +64,14 @@ QByteArray TarnwickIconSvg() {
                           "viewBox=\"0 0 %1 %1\">\n")
                .arg(num(Canvas));
     svg += QStringLiteral("  <title>Tarnwick</title>\n");
-    svg += QStringLiteral("  <defs>\n    <linearGradient id=\"bg\" gradientUnits=\"userSpaceOnUse\" "
-                          "x1=\"0\" y1=\"%1\" x2=\"0\" y2=\"%2\">\n"
-                          "      <stop offset=\"0\" stop-color=\"%3\"/>\n"
-                          "      <stop offset=\"1\" stop-color=\"%4\"/>\n"
-                          "    </linearGradient>\n  </defs>\n")
-               .arg(num(Background.y), num(Background.y + Background.h), QLatin1String(TopColor),
-                    QLatin1String(BottomColor));
+    svg +=
+        QStringLiteral("  <defs>\n    <linearGradient id=\"bg\" gradientUnits=\"userSpaceOnUse\" "
+                       "x1=\"0\" y1=\"%1\" x2=\"0\" y2=\"%2\">\n"
+                       "      <stop offset=\"0\" stop-color=\"%3\"/>\n"
+                       "      <stop offset=\"1\" stop-color=\"%4\"/>\n"
+                       "    </linearGradient>\n  </defs>\n")
+            .arg(num(Background.y), num(Background.y + Background.h), QLatin1String(TopColor),
+                 QLatin1String(BottomColor));
     const auto rect = [](const Box &b, const QString &fill) {
         return QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
                               "fill=\"%6\"/>\n")
@@ -77,11 +80,11 @@ QByteArray TarnwickIconSvg() {
     svg += rect(Background, QStringLiteral("url(#bg)"));
     for (const Box &row : Rows)
         svg += rect(row, QLatin1String(RowColor));
-    svg += QStringLiteral("  <path d=\"M%1 %2 L%3 %4 L%5 %6 Z\" fill=\"%7\" stroke=\"%7\" "
-                          "stroke-width=\"%8\" stroke-linejoin=\"round\"/>\n")
-               .arg(num(Mark[0].x()), num(Mark[0].y()), num(Mark[1].x()), num(Mark[1].y()),
-                    num(Mark[2].x()), num(Mark[2].y()), QLatin1String(MarkColor),
-                    num(MarkRounding));
+    svg +=
+        QStringLiteral("  <path d=\"M%1 %2 L%3 %4 L%5 %6 Z\" fill=\"%7\" stroke=\"%7\" "
+                       "stroke-width=\"%8\" stroke-linejoin=\"round\"/>\n")
+            .arg(num(Mark[0].x()), num(Mark[0].y()), num(Mark[1].x()), num(Mark[1].y()),
+                 num(Mark[2].x()), num(Mark[2].y()), QLatin1String(MarkColor), num(MarkRounding));
     svg += QStringLiteral("</svg>\n");
     return svg.toUtf8();
 }

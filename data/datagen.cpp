@@ -27,7 +27,8 @@ bool writeTo(const QString &path, const QByteArray &data, QString *error) {
 
 int writeIcons(const QString &themeDir) {
     QString error;
-    if (!writeTo(themeDir + QStringLiteral("/scalable/apps/tarnwick.svg"), TarnwickIconSvg(), &error))
+    if (!writeTo(themeDir + QStringLiteral("/scalable/apps/tarnwick.svg"), TarnwickIconSvg(),
+                 &error))
         return fail(error);
     for (const int size : TarnwickIconSizes) {
         QByteArray png;

@@ -44,7 +44,8 @@ QString realFolder(const QString &folder) {
     for (;;) {
         char resolved[PATH_MAX];
         if (::realpath(QFile::encodeName(path).constData(), resolved)) {
-            QStringList parts = QFile::decodeName(resolved).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            QStringList parts =
+                QFile::decodeName(resolved).split(QLatin1Char('/'), Qt::SkipEmptyParts);
             for (auto it = rest.crbegin(); it != rest.crend(); ++it) {
                 if (*it == QLatin1String(".."))
                     (void)(parts.isEmpty() || (parts.removeLast(), true));
@@ -280,7 +281,8 @@ bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
 bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
     TraceStep(QStringLiteral("exec item: ") + source + QLatin1Char(';') + target);
     if (source == target) {
-        FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
+        FailureMessage(QStringLiteral("Error! I can't copy ") + source +
+                       QStringLiteral(" on itself"));
         return false;
     }
     QElapsedTimer since;
@@ -294,7 +296,8 @@ bool TFileCopy::CopyOneFileAt(int dirFd, const QString &name, bool followLink,
                               const QString &source, const QString &target) {
     TraceStep(QStringLiteral("exec item: ") + source + QLatin1Char(';') + target);
     if (source == target) {
-        FailureMessage(QStringLiteral("Error! I can't copy ") + source + QStringLiteral(" on itself"));
+        FailureMessage(QStringLiteral("Error! I can't copy ") + source +
+                       QStringLiteral(" on itself"));
         return false;
     }
     QElapsedTimer since;
@@ -311,21 +314,25 @@ bool TFileCopy::CopyOutcome(FileCopyResult result, const QString &source, const 
     case FileCopyResult::SourceUnreadable:
         if (g_beep)
             g_beep();
-        FailureMessage(source + QStringLiteral(" missing or corrupted or opened for exclusive use"));
+        FailureMessage(source +
+                       QStringLiteral(" missing or corrupted or opened for exclusive use"));
         return false;
     case FileCopyResult::TargetNotCreated:
         FailureMessage(QStringLiteral("Error on creating ") + target);
         return false;
     case FileCopyResult::ReadFailed:
-        FailureMessage(QStringLiteral("Read error on ") + source + QStringLiteral(", copy failed."));
+        FailureMessage(QStringLiteral("Read error on ") + source +
+                       QStringLiteral(", copy failed."));
         return false;
     case FileCopyResult::WriteFailed:
-        FailureMessage(QStringLiteral("Write error on ") + target + QStringLiteral(", copy failed."));
+        FailureMessage(QStringLiteral("Write error on ") + target +
+                       QStringLiteral(", copy failed."));
         return false;
     case FileCopyResult::Cancelled:
         // The target is as it was before (a new one is removed), never cut short.
         FailureMessage(QStringLiteral("Copy of ") + source +
-                       QStringLiteral(" cancelled; no partial copy was left at ") + target + QLatin1Char('.'));
+                       QStringLiteral(" cancelled; no partial copy was left at ") + target +
+                       QLatin1Char('.'));
         return false;
     }
     return false;

@@ -16,10 +16,10 @@ public:
     QString Source; // a file, or a path whose last part holds "*" wildcards
     QString Target; // a file, or a folder ending with "/"
     IProgressView *Memo = nullptr;
-    QStringList LogList; // outcome lines while LogToList; read by the caller
+    QStringList LogList;       // outcome lines while LogToList; read by the caller
     bool ShowProgress = false; // only ever on together with a Memo
     bool LogToList = false;
-    int Failures = 0; // "failed to copy" outcomes of the current CopyFiles
+    int Failures = 0;       // "failed to copy" outcomes of the current CopyFiles
     bool Cancelled = false; // the run was cancelled during the current CopyFiles
 
     // Copies Source to Target.

@@ -55,7 +55,8 @@ bool runVelloran(const QString &workingDir, const QString &parameter, const QStr
                  bool maximised, bool minimised, bool wait, const QString &instance) {
     const QString exe = VelloranExecutable();
     if (exe.isEmpty()) {
-        ShowStatus(QStringLiteral("Velloran executable not found! Please set path in settings menu."));
+        ShowStatus(
+            QStringLiteral("Velloran executable not found! Please set path in settings menu."));
         return false;
     }
     const QString quotedInstance = QLatin1Char('"') + instance + QLatin1Char('"');
@@ -65,7 +66,8 @@ bool runVelloran(const QString &workingDir, const QString &parameter, const QStr
     else if (parameter.isEmpty())
         status += QStringLiteral(" with instance ") + quotedInstance + QStringLiteral("...");
     else if (instance.isEmpty())
-        status += QStringLiteral(" with param ") + parameter + QStringLiteral(" as last logged in...");
+        status +=
+            QStringLiteral(" with param ") + parameter + QStringLiteral(" as last logged in...");
     else
         status += QStringLiteral(" with param ") + parameter + QStringLiteral(" and instance ") +
                   quotedInstance + QStringLiteral("...");
@@ -152,9 +154,11 @@ bool delTreeItem(const QString &fileName) {
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (!dispatcherDeletes().deleteTree(folder)) {
-        ShowStatus(BatchCancelled ? QStringLiteral("Deleting %1 was cancelled; what was not yet deleted is still there.")
-                                        .arg(folder)
-                                  : ErrorText(6));
+        ShowStatus(BatchCancelled
+                       ? QStringLiteral(
+                             "Deleting %1 was cancelled; what was not yet deleted is still there.")
+                             .arg(folder)
+                       : ErrorText(6));
         return false;
     }
     return true;
@@ -167,7 +171,9 @@ DispatcherDeletes &dispatcherDeletes() {
     return d;
 }
 
-void ResetDispatcherDeletes() { dispatcherDeletes() = DispatcherDeletes{io_DeleteFiles, DeleteDirectoryTree}; }
+void ResetDispatcherDeletes() {
+    dispatcherDeletes() = DispatcherDeletes{io_DeleteFiles, DeleteDirectoryTree};
+}
 
 bool IsRootFilePattern(const QString &path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -210,7 +216,8 @@ QString ProcessNameOf(const QString &fileName) {
 bool io_launchitem(TJobCommand command, const QString &fileNameIn, const QString &workingDirIn,
                    const QString &parameterIn, const QString &priority, bool maximised,
                    bool minimised, bool wait, const QString &instance) {
-    TraceStep(QStringLiteral("io_launchitem: ") + CommandName(command) + QLatin1Char(';') + fileNameIn);
+    TraceStep(QStringLiteral("io_launchitem: ") + CommandName(command) + QLatin1Char(';') +
+              fileNameIn);
     const QString fileName = ExpandPath(fileNameIn);
     const QString workingDir = ExpandPath(workingDirIn == SetByVelloran ? QString() : workingDirIn);
     const QString parameter = ExpandPath(parameterIn);
@@ -252,11 +259,13 @@ bool io_launchitem(TJobCommand command, const QString &fileNameIn, const QString
             ShowStatus(ProcessNotFound);
         break;
     case TJobCommand::TextToClipboard: {
-        ShowStatus(QStringLiteral("Copying text \"") + fileName + QStringLiteral("\" to Clipboard..."));
+        ShowStatus(QStringLiteral("Copying text \"") + fileName +
+                   QStringLiteral("\" to Clipboard..."));
         QString error;
         ok = ClipboardAccess && ClipboardAccess->SetText(fileName, &error);
         if (!ok)
-            ShowStatus(error.isEmpty() ? QStringLiteral("The clipboard cannot be reached.") : error);
+            ShowStatus(error.isEmpty() ? QStringLiteral("The clipboard cannot be reached.")
+                                       : error);
         break;
     }
     default:
@@ -265,4 +274,3 @@ bool io_launchitem(TJobCommand command, const QString &fileNameIn, const QString
     TraceStep(QStringLiteral("io_Launchitem end"));
     return ok;
 }
-

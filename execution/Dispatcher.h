@@ -14,7 +14,7 @@ bool io_launchitem(TJobCommand command, const QString &fileName, const QString &
 // The two operations that can delete widely. Tests replace them with recorders.
 struct DispatcherDeletes {
     std::function<bool(const QString &, QStringList &)> deleteFiles; // io_DeleteFiles
-    std::function<bool(const QString &)> deleteTree;  // folder without trailing "/"
+    std::function<bool(const QString &)> deleteTree;                 // folder without trailing "/"
 };
 DispatcherDeletes &dispatcherDeletes();
 void ResetDispatcherDeletes();

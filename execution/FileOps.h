@@ -11,7 +11,8 @@ bool MatchesFileMask(const QString &name, const QString &mask);
 // The names of the entries of the path's folder (everything up to its last "/") that
 // match at least one of the ";"-separated masks of its last part, each listed once, in
 // the order the file system delivers them; "." and ".." never. Files, folders and links
-// alike. Blank masks beside a non-blank one are dropped ("/x/a.tmp;" is "/x/a.tmp"). Returns false when the folder cannot be read (the list is then empty).
+// alike. Blank masks beside a non-blank one are dropped ("/x/a.tmp;" is "/x/a.tmp"). Returns false
+// when the folder cannot be read (the list is then empty).
 bool BuildFileList(const QString &path, QStringList &list);
 
 // The outcome line of a Delete or DelTree whose name is empty or only blanks.

@@ -182,14 +182,16 @@ int openDocument(const QString &path, const QString &workingDir, bool maximised,
         const bool notExecutable = info.isFile() && !info.isExecutable();
         if (application.isEmpty()) {
             if (notExecutable && error.startsWith(QLatin1String("No application")))
-                error = QStringLiteral("%1 is not executable, and no application is set to open it (%2)")
+                error = QStringLiteral(
+                            "%1 is not executable, and no application is set to open it (%2)")
                             .arg(path, error);
         } else if (notExecutable) {
             error = QStringLiteral("%1 is not executable, so it was opened as a document with %2, "
                                    "which failed: %3")
                         .arg(path, application, error);
         } else {
-            error = QStringLiteral("%1 was opened with %2, which failed: %3").arg(path, application, error);
+            error = QStringLiteral("%1 was opened with %2, which failed: %3")
+                        .arg(path, application, error);
         }
         return failWith(error);
     }
@@ -228,9 +230,13 @@ int openDocument(const QString &path, const QString &workingDir, bool maximised,
 
 } // namespace
 
-const RunFileReport &LastRunFileReport() { return g_report; }
+const RunFileReport &LastRunFileReport() {
+    return g_report;
+}
 
-void SetEndAwaitedOnBreak(bool on) { g_endAwaitedOnBreak = on; }
+void SetEndAwaitedOnBreak(bool on) {
+    g_endAwaitedOnBreak = on;
+}
 
 int io_RunFile(const QString &fileName, const QString &workingDir, const QString &parameter,
                const QString &priority, bool maximised, bool minimised, bool wait) {
@@ -242,7 +248,8 @@ int io_RunFile(const QString &fileName, const QString &workingDir, const QString
     if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir())
         return failWith(QStringLiteral("The working folder %1 does not exist").arg(workingDir));
     const bool hasFolder = name.contains(QLatin1Char('/'));
-    const QString program = hasFolder ? (IsExecutableFile(name) ? name : QString()) : FindOnPath(name);
+    const QString program =
+        hasFolder ? (IsExecutableFile(name) ? name : QString()) : FindOnPath(name);
     if (!program.isEmpty())
         return runExecutable(program, workingDir, trimmedText(parameter), priority, maximised,
                              minimised, wait);
@@ -251,11 +258,13 @@ int io_RunFile(const QString &fileName, const QString &workingDir, const QString
     const QFileInfo document(name);
     if (!document.exists()) {
         if (!hasFolder)
-            return failWith(QStringLiteral("No program %1 was found in the PATH folders").arg(name));
+            return failWith(
+                QStringLiteral("No program %1 was found in the PATH folders").arg(name));
         const qsizetype blank = name.indexOf(QLatin1Char(' '));
         if (blank > 0 && IsExecutableFile(name.left(blank)))
-            return failWith(QStringLiteral("%1 does not exist (arguments belong in the parameter field)")
-                                .arg(name));
+            return failWith(
+                QStringLiteral("%1 does not exist (arguments belong in the parameter field)")
+                    .arg(name));
         return failWith(QStringLiteral("%1 does not exist").arg(name));
     }
     return openDocument(name, workingDir, maximised, minimised, wait);

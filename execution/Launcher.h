@@ -9,11 +9,11 @@
 // regular file is used whole, blanks and all) or else a document, opened with the
 // desktop's default application. workingDir: the new process's folder, empty to inherit
 // Tarnwick's. parameter: the program's arguments, split at blanks
-// with double quotes grouping (three quotes in a row make one literal quote); documents get none. priority: "Normal", "Idle", "High" or
-// "RealTime", compared exactly, anything else is Normal; it never makes a start fail and is
-// not used for documents. maximised / minimised: the state the program's first window gets
-// where a window manager runs (maximised wins). wait: wait for the end of the process,
-// in a local event loop, leaving early when BatchCancelled or AppClosing is set.
+// with double quotes grouping (three quotes in a row make one literal quote); documents get none.
+// priority: "Normal", "Idle", "High" or "RealTime", compared exactly, anything else is Normal; it
+// never makes a start fail and is not used for documents. maximised / minimised: the state the
+// program's first window gets where a window manager runs (maximised wins). wait: wait for the end
+// of the process, in a local event loop, leaving early when BatchCancelled or AppClosing is set.
 //
 // The started program belongs to the user: it runs in a session of its own, keeps running
 // when the wait is broken off and after Tarnwick ends, and is never ended by Tarnwick.

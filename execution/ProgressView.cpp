@@ -5,7 +5,9 @@ IProgressView *g_form = nullptr;
 std::function<IProgressView *()> g_factory;
 } // namespace
 
-IProgressView *ProgressForm() { return g_form; }
+IProgressView *ProgressForm() {
+    return g_form;
+}
 
 IProgressView *CreateProgressForm() {
     if (!g_form && g_factory)
@@ -13,6 +15,10 @@ IProgressView *CreateProgressForm() {
     return g_form;
 }
 
-void SetProgressFormFactory(std::function<IProgressView *()> factory) { g_factory = std::move(factory); }
+void SetProgressFormFactory(std::function<IProgressView *()> factory) {
+    g_factory = std::move(factory);
+}
 
-void ResetProgressForm() { g_form = nullptr; }
+void ResetProgressForm() {
+    g_form = nullptr;
+}

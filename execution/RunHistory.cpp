@@ -1,7 +1,7 @@
 #include "execution/RunHistory.h"
 
-#include "model/Helpers.h"
 #include "formats/TextFile.h"
+#include "model/Helpers.h"
 #include "platform/FileTree.h"
 
 #include <QDir>
@@ -74,18 +74,19 @@ QString unescapeField(const QString &text) {
             continue;
         }
         const QChar n = text.at(++i);
-        out += n == QLatin1Char('t') ? QChar(u'\t')
-             : n == QLatin1Char('n') ? QChar(u'\n')
-             : n == QLatin1Char('r') ? QChar(u'\r')
-                                     : n;
+        out += n == QLatin1Char('t')   ? QChar(u'\t')
+               : n == QLatin1Char('n') ? QChar(u'\n')
+               : n == QLatin1Char('r') ? QChar(u'\r')
+                                       : n;
     }
     return out;
 }
 
-
 // Start times are the wall-clock times the runs wrote, kept without a time zone (as
 // UTC): thousands of conversions to local time would each ask the system for its zone.
-QDateTime wallClock(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
+QDateTime wallClock(const QDate &date, const QTime &time) {
+    return QDateTime(date, time, Qt::UTC);
+}
 
 // "yyyy-MM-ddTHH:mm:ss.zzz"
 QDateTime parseStart(const QString &text) {
@@ -184,7 +185,8 @@ struct MonthNames {
 
 // The start as the log's name gives it: "mmmddyyyy_hhmmss" after "Log_".
 QDateTime startFromName(const QString &logPath) {
-    static const QRegularExpression re(QStringLiteral("Log_(.+)(\\d{2})(\\d{4})_(\\d{2})(\\d{2})(\\d{2})\\.txt$"));
+    static const QRegularExpression re(
+        QStringLiteral("Log_(.+)(\\d{2})(\\d{4})_(\\d{2})(\\d{2})(\\d{2})\\.txt$"));
     const QRegularExpressionMatch m = re.match(logPath);
     if (!m.hasMatch())
         return {};
@@ -206,7 +208,9 @@ QDateTime startFromName(const QString &logPath) {
 bool splitStamp(const QString &line, int *secOfDay, QString *message) {
     const qsizetype limit = std::min<qsizetype>(line.size(), 80);
     const QChar *c = line.constData();
-    auto digit = [&](qsizetype i) { return i < limit && c[i].unicode() >= '0' && c[i].unicode() <= '9'; };
+    auto digit = [&](qsizetype i) {
+        return i < limit && c[i].unicode() >= '0' && c[i].unicode() <= '9';
+    };
     for (qsizetype i = 0; i + 4 < limit; ++i) {
         if (c[i] != QLatin1Char(':') || !digit(i - 1) || !digit(i + 1) || !digit(i + 2) ||
             c[i + 3] != QLatin1Char(':') || !digit(i + 4) || !digit(i + 5) || digit(i + 6))
@@ -301,7 +305,8 @@ void describeJob(const QString &message, const JobStart &start, TRunJob *job) {
                 job->command = QStringLiteral("Run Velloran");
             }
         }
-        if (QFileInfo(rest).completeBaseName().compare(QLatin1String("Velloran"), Qt::CaseInsensitive) == 0)
+        if (QFileInfo(rest).completeBaseName().compare(QLatin1String("Velloran"),
+                                                       Qt::CaseInsensitive) == 0)
             job->command = QStringLiteral("Run Velloran");
     } else if (job->command == QLatin1String("Copy") || job->command == QLatin1String("Rename")) {
         const qsizetype to = rest.lastIndexOf(QLatin1String(" to "));
@@ -346,7 +351,8 @@ struct LogScan {
             detail->jobs.last().failed = true;
     }
     bool currentIs(const char *command) const {
-        return withJobs && !detail->jobs.isEmpty() && detail->jobs.last().command == QLatin1String(command);
+        return withJobs && !detail->jobs.isEmpty() &&
+               detail->jobs.last().command == QLatin1String(command);
     }
 
     void stamped(int sec, const QString &m) {
@@ -360,12 +366,12 @@ struct LogScan {
             lastRel += 86400; // a start taken from the name just before midnight
 
         if (m.startsWith(QLatin1String("Batch completed in "))) {
-            static const QRegularExpression re(
-                QStringLiteral("^Batch completed in (\\d+) hours (\\d+) minutes (\\d+) seconds\\.$"));
+            static const QRegularExpression re(QStringLiteral(
+                "^Batch completed in (\\d+) hours (\\d+) minutes (\\d+) seconds\\.$"));
             const QRegularExpressionMatch match = re.match(m);
             if (match.hasMatch())
-                summarySecs = match.captured(1).toLongLong() * 3600 + match.captured(2).toLongLong() * 60 +
-                              match.captured(3).toLongLong();
+                summarySecs = match.captured(1).toLongLong() * 3600 +
+                              match.captured(2).toLongLong() * 60 + match.captured(3).toLongLong();
             return;
         }
         if (m == QLatin1String("Batch cancelled.")) {
@@ -450,9 +456,9 @@ bool readLog(const QString &logPath, TRunDetail *detail, bool withJobs) {
         info.result = RunResult::Unfinished;
         info.durationSecs = -1;
     } else {
-        info.result = scan.cancelled ? RunResult::Cancelled
-                    : info.failedJobs > 0 ? RunResult::Failed
-                                          : RunResult::Succeeded;
+        info.result = scan.cancelled        ? RunResult::Cancelled
+                      : info.failedJobs > 0 ? RunResult::Failed
+                                            : RunResult::Succeeded;
         if (scan.summarySecs >= 0) {
             // The summary leaves whole days out; the stamps still count them.
             const qint64 days = (scan.lastRel - scan.summarySecs + 43200) / 86400;
@@ -480,7 +486,9 @@ bool readRun(const QString &logPath, bool hasRecord, TRunDetail *detail, bool wi
     return true;
 }
 
-QString cleanAbsolute(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString cleanAbsolute(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 } // namespace
 
@@ -509,7 +517,8 @@ bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<
                     QString *error) {
     QByteArray out = RecordMagic + '\n';
     out += "batch=" + escapeField(info.batchPath).toUtf8() + '\n';
-    out += "start=" + info.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + '\n';
+    out +=
+        "start=" + info.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + '\n';
     out += "duration=" + QByteArray::number(info.durationSecs) + '\n';
     qint64 span = info.durationSecs * 1000;
     for (const TRunJob &job : jobs)
@@ -570,7 +579,8 @@ bool SameBatch(const QString &runBatchPath, const QString &batchPath) {
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, const QString &batchFilter) {
+bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error,
+              const QString &batchFilter) {
     runs->clear();
     const QFileInfo fi(QDir::cleanPath(folder)); // "file/" would not even exist
     if (!fi.exists())
@@ -598,18 +608,20 @@ bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, co
     const QString filter = batchFilter.isEmpty() ? QString() : cleanAbsolute(batchFilter);
     QHash<QString, bool> sameAsFilter; // one answer per batch path
     for (const QString &name : names) {
-        if (name.endsWith(RecordSuffix) && present.contains(name.chopped(RecordSuffix.size()) + LogSuffix))
+        if (name.endsWith(RecordSuffix) &&
+            present.contains(name.chopped(RecordSuffix.size()) + LogSuffix))
             continue; // a record is read with its log
         const QString path = base + name;
-        const bool hasRecord =
-            name.endsWith(LogSuffix) && present.contains(name.chopped(LogSuffix.size()) + RecordSuffix);
+        const bool hasRecord = name.endsWith(LogSuffix) &&
+                               present.contains(name.chopped(LogSuffix.size()) + RecordSuffix);
         TRunDetail detail;
         if (!readRun(path, hasRecord, &detail, false))
             continue;
         if (!filter.isEmpty()) {
             auto it = sameAsFilter.constFind(detail.info.batchPath);
             if (it == sameAsFilter.constEnd())
-                it = sameAsFilter.insert(detail.info.batchPath, SameBatch(detail.info.batchPath, filter));
+                it = sameAsFilter.insert(detail.info.batchPath,
+                                         SameBatch(detail.info.batchPath, filter));
             if (!it.value())
                 continue;
         }
@@ -620,11 +632,12 @@ bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, co
     order.reserve(runs->size());
     for (int i = 0; i < runs->size(); ++i)
         order.append({runs->at(i).start.toMSecsSinceEpoch(), i});
-    std::sort(order.begin(), order.end(), [runs](const QPair<qint64, int> &a, const QPair<qint64, int> &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return runs->at(a.second).logPath < runs->at(b.second).logPath;
-    });
+    std::sort(order.begin(), order.end(),
+              [runs](const QPair<qint64, int> &a, const QPair<qint64, int> &b) {
+                  if (a.first != b.first)
+                      return a.first < b.first;
+                  return runs->at(a.second).logPath < runs->at(b.second).logPath;
+              });
     QVector<TRunInfo> sorted;
     sorted.reserve(runs->size());
     for (const auto &o : order)
@@ -633,8 +646,8 @@ bool ListRuns(const QString &folder, QVector<TRunInfo> *runs, QString *error, co
     return true;
 }
 
-int RemoveOldRunLogs(const QString &folder, const QString &batchPath, int days, const QDateTime &now,
-                     const FileRemover &remove) {
+int RemoveOldRunLogs(const QString &folder, const QString &batchPath, int days,
+                     const QDateTime &now, const FileRemover &remove) {
     if (days <= 0 || batchPath.isEmpty())
         return 0;
     const QDateTime limit = now.addDays(-days);

@@ -17,16 +17,16 @@ QString RunResultName(RunResult result); // "succeeded", "failed", "cancelled", 
 
 struct TRunJob {
     qint64 startMs = 0; // from the run's start
-    qint64 endMs = 0;   // when the job's own work ended (the record); the next status line for a log
-    QString command;    // the command's display name, or the status line's verb for a log
-    QString file;       // the job's file (expanded), as far as the log tells it
+    qint64 endMs = 0; // when the job's own work ended (the record); the next status line for a log
+    QString command;  // the command's display name, or the status line's verb for a log
+    QString file;     // the job's file (expanded), as far as the log tells it
     bool failed = false;
 };
 
 struct TRunInfo {
     QString logPath;
-    QString batchPath;   // as the run named it; empty for a batch that was never saved
-    QDateTime start;     // the local wall-clock time the run wrote, kept as UTC (no zone lookups)
+    QString batchPath; // as the run named it; empty for a batch that was never saved
+    QDateTime start;   // the local wall-clock time the run wrote, kept as UTC (no zone lookups)
     qint64 durationSecs = -1; // -1 while unfinished
     RunResult result = RunResult::Unfinished;
     int failedJobs = 0;
@@ -67,5 +67,5 @@ bool SameBatch(const QString &runBatchPath, const QString &batchPath);
 // an execution log. `remove` does the removing (tests record it); returns how many
 // logs went.
 using FileRemover = std::function<bool(const QString &path)>;
-int RemoveOldRunLogs(const QString &folder, const QString &batchPath, int days, const QDateTime &now,
-                     const FileRemover &remove);
+int RemoveOldRunLogs(const QString &folder, const QString &batchPath, int days,
+                     const QDateTime &now, const FileRemover &remove);

@@ -14,8 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +37,9 @@ bool logBroken(RunOutcome &outcome) {
         return false;
     if (!outcome.logFailed) {
         outcome.logFailed = true;
-        ShowErrorText(QStringLiteral("The execution log %1 could not be written: %2. The run was stopped.")
-                          .arg(RunLogErrorFile, RunLogError));
+        ShowErrorText(
+            QStringLiteral("The execution log %1 could not be written: %2. The run was stopped.")
+                .arg(RunLogErrorFile, RunLogError));
     }
     return true;
 }
@@ -66,7 +67,8 @@ QString RunLogName(const QString &batchPath, const QDateTime &when) {
     }
     const QDate d = when.date();
     const QTime t = when.time();
-    return name + QStringLiteral("Log_") + QLocale::system().monthName(d.month(), QLocale::ShortFormat) +
+    return name + QStringLiteral("Log_") +
+           QLocale::system().monthName(d.month(), QLocale::ShortFormat) +
            QStringLiteral("%1%2_%3%4%5.txt")
                .arg(d.day(), 2, 10, QLatin1Char('0'))
                .arg(d.year(), 4, 10, QLatin1Char('0'))
@@ -82,7 +84,10 @@ QString CompletedText(qint64 elapsedMs) {
     qint64 s = secs % 60;
     if (h == 0 && m == 0 && s == 0)
         s = 1;
-    return QStringLiteral("Batch completed in %1 hours %2 minutes %3 seconds.").arg(h).arg(m).arg(s);
+    return QStringLiteral("Batch completed in %1 hours %2 minutes %3 seconds.")
+        .arg(h)
+        .arg(m)
+        .arg(s);
 }
 
 void StartRunLog(const QString &batchPath) {
@@ -105,16 +110,17 @@ void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
     if (RunLogFile.isEmpty())
         return;
     TRunInfo info;
-    info.batchPath = outcome.batchPath.isEmpty() ? QString() : QFileInfo(outcome.batchPath).absoluteFilePath();
+    info.batchPath =
+        outcome.batchPath.isEmpty() ? QString() : QFileInfo(outcome.batchPath).absoluteFilePath();
     // The start the log's name tells, so that the record and the log agree; the
     // duration as the summary line counts it.
     const QDateTime named = g_logStarted.isValid() ? g_logStarted : start;
     info.start = named;
     info.durationSecs = std::max<qint64>(1, start.msecsTo(CurrentDateTime()) / 1000);
     info.failedJobs = outcome.failedJobs;
-    info.result = outcome.cancelled ? RunResult::Cancelled
-                : outcome.failedJobs > 0 ? RunResult::Failed
-                                         : RunResult::Succeeded;
+    info.result = outcome.cancelled        ? RunResult::Cancelled
+                  : outcome.failedJobs > 0 ? RunResult::Failed
+                                           : RunResult::Succeeded;
     const qint64 shift = named.msecsTo(start);
     QVector<TRunJob> jobs = outcome.jobs;
     for (TRunJob &job : jobs) {
@@ -255,8 +261,8 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
 
     const int runnable = batch.runnable(selectedOnly, selection);
     if (runnable == 0) {
-        ShowStatus(QStringLiteral(
-            "No jobs enabled for execution. Jobs must be checked in the Tarnwick interface to run."));
+        ShowStatus(QStringLiteral("No jobs enabled for execution. Jobs must be checked in the "
+                                  "Tarnwick interface to run."));
         TraceStep(QStringLiteral("No jobs, setting count to 0"));
         count = 0;
     }
@@ -292,7 +298,8 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
             break;
         const qint64 jobStart = start.msecsTo(CurrentDateTime());
         if (delay > 0) {
-            ShowStatus(QStringLiteral("Halting execution for ") + job.Delay + QStringLiteral(" msec..."));
+            ShowStatus(QStringLiteral("Halting execution for ") + job.Delay +
+                       QStringLiteral(" msec..."));
             if (logBroken(outcome))
                 return stopped();
             WaitWithMessages(delay);
@@ -345,7 +352,8 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         ShowStatus(CompletedText(elapsed));
         if (!RunLogFile.isEmpty())
             ShowStatus(QStringLiteral("Tarnwick results have been logged to ") + RunLogFile);
-        ShowStatus(QStringLiteral("Please check the Velloran log files for the results of Velloran jobs."));
+        ShowStatus(QStringLiteral(
+            "Please check the Velloran log files for the results of Velloran jobs."));
     }
     if (logBroken(outcome))
         return stopped();

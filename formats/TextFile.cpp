@@ -212,7 +212,8 @@ bool ReadTextFile(const QString &path, QString &text, QString *error, TextRule r
             *error = f.errorString();
         return false;
     }
-    text = rule == TextRule::Settings ? DecodeSettingsText(std::move(bytes)) : DecodeText(std::move(bytes));
+    text = rule == TextRule::Settings ? DecodeSettingsText(std::move(bytes))
+                                      : DecodeText(std::move(bytes));
     return true;
 }
 
@@ -244,15 +245,17 @@ bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error,
                      LinkRule links) {
     // Non-blocking, so that opening a FIFO never waits for a writer.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
     int fd;
     do {
         fd = ::open(QFile::encodeName(path).constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (error)
-            *error = errno == ELOOP && links == LinkRule::Refuse ? QStringLiteral("is a symbolic link; refused")
-                                                                 : reason(errno);
+            *error = errno == ELOOP && links == LinkRule::Refuse
+                         ? QStringLiteral("is a symbolic link; refused")
+                         : reason(errno);
         return false;
     }
     struct stat st {};
@@ -264,7 +267,9 @@ bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
               : S_ISDIR(st.st_mode) ? QStringLiteral("is a folder, not a regular file")
                                     : QStringLiteral("is a device or socket, not a regular file");
     else if (st.st_size > maxBytes)
-        why = QStringLiteral("is larger than %1 bytes (%2 bytes)").arg(maxBytes).arg(qint64(st.st_size));
+        why = QStringLiteral("is larger than %1 bytes (%2 bytes)")
+                  .arg(maxBytes)
+                  .arg(qint64(st.st_size));
     QByteArray data;
     if (why.isEmpty()) {
         data.resize(qsizetype(st.st_size) + 1);
@@ -321,8 +326,9 @@ bool writeFileAtomic(const QByteArray &target, const QByteArray &data, QString *
     if (target.isEmpty() || target.endsWith('/'))
         return fail(error, EISDIR);
     const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                                       : target.left(slash);
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : target.left(slash);
     const QByteArray name = target.mid(slash + 1);
 
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,5 +50,5 @@ enum class LinkRule { Follow, Refuse };
 // Reads a regular file of at most maxBytes whole. Anything else is refused with the
 // reason, without waiting and without reading on: a FIFO, a device such as
 // /dev/zero, a folder, a larger file, and with LinkRule::Refuse a symbolic link.
-bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error = nullptr,
-                     LinkRule links = LinkRule::Follow);
+bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                     QString *error = nullptr, LinkRule links = LinkRule::Follow);

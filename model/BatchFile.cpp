@@ -2,9 +2,9 @@
 
 #include "platform/FileProblem.h"
 
+#include "formats/TextFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "formats/TextFile.h"
 
 namespace {
 
@@ -246,15 +246,18 @@ int readBatchText(const QString &path, QString &content, QString &header) {
     if (!ReadTextFile(path, content, &readError)) {
         // The fixed text guesses; the second line says what really happened.
         const QString problem = FileReadProblem(path);
-        ShowErrorMessage(1, path + QStringLiteral(": ") + (problem.isEmpty() ? readError : problem));
+        ShowErrorMessage(1,
+                         path + QStringLiteral(": ") + (problem.isEmpty() ? readError : problem));
         return 1;
     }
     LineReader reader(content);
     const bool empty = !reader.next(header);
     // An empty file is taken for a damaged one rather than for an empty batch.
     if (empty || !header.startsWith(QLatin1String("Tarnwick"))) {
-        ShowErrorMessage(2, path + (empty ? QStringLiteral(": the file is empty")
-                                                    : QStringLiteral(": its first line does not begin with \"Tarnwick\"")));
+        ShowErrorMessage(
+            2,
+            path + (empty ? QStringLiteral(": the file is empty")
+                          : QStringLiteral(": its first line does not begin with \"Tarnwick\"")));
         return 2;
     }
     return 0;

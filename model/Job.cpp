@@ -5,10 +5,12 @@
 namespace {
 const std::array<QString, JobCommandCount> &names() {
     static const std::array<QString, JobCommandCount> n = {
-        QStringLiteral("Run Velloran"), QStringLiteral("Run"),          QStringLiteral("Copy"),
-        QStringLiteral("Rename"),       QStringLiteral("MakeDir"),      QStringLiteral("Delete"),
-        QStringLiteral("DelTree"),      QStringLiteral("End Process"),  QStringLiteral("Kill Process"),
-        QStringLiteral("Text to Clipboard"), QStringLiteral("Remark")};
+        QStringLiteral("Run Velloran"), QStringLiteral("Run"),
+        QStringLiteral("Copy"),         QStringLiteral("Rename"),
+        QStringLiteral("MakeDir"),      QStringLiteral("Delete"),
+        QStringLiteral("DelTree"),      QStringLiteral("End Process"),
+        QStringLiteral("Kill Process"), QStringLiteral("Text to Clipboard"),
+        QStringLiteral("Remark")};
     return n;
 }
 } // namespace
@@ -51,30 +53,59 @@ int NumberOrZero(const QString &text) {
 
 QString JobSubItem(const TBatchJob &job, int subItem) {
     switch (subItem) {
-    case 0: return job.FileName;
-    case 1: return job.WorkingDir;
-    case 2: return job.Parameter;
-    case 3: return job.Priority;
-    case 4: return job.Max;
-    case 5: return job.Min;
-    case 6: return job.Delay;
-    case 7: return job.Wait;
-    case 8: return job.Instance;
-    default: return QString();
+    case 0:
+        return job.FileName;
+    case 1:
+        return job.WorkingDir;
+    case 2:
+        return job.Parameter;
+    case 3:
+        return job.Priority;
+    case 4:
+        return job.Max;
+    case 5:
+        return job.Min;
+    case 6:
+        return job.Delay;
+    case 7:
+        return job.Wait;
+    case 8:
+        return job.Instance;
+    default:
+        return QString();
     }
 }
 
 void SetJobSubItem(TBatchJob &job, int subItem, const QString &text) {
     switch (subItem) {
-    case 0: job.FileName = text; break;
-    case 1: job.WorkingDir = text; break;
-    case 2: job.Parameter = text; break;
-    case 3: job.Priority = text; break;
-    case 4: job.Max = text; break;
-    case 5: job.Min = text; break;
-    case 6: job.Delay = text; break;
-    case 7: job.Wait = text; break;
-    case 8: job.Instance = text; break;
-    default: break;
+    case 0:
+        job.FileName = text;
+        break;
+    case 1:
+        job.WorkingDir = text;
+        break;
+    case 2:
+        job.Parameter = text;
+        break;
+    case 3:
+        job.Priority = text;
+        break;
+    case 4:
+        job.Max = text;
+        break;
+    case 5:
+        job.Min = text;
+        break;
+    case 6:
+        job.Delay = text;
+        break;
+    case 7:
+        job.Wait = text;
+        break;
+    case 8:
+        job.Instance = text;
+        break;
+    default:
+        break;
     }
 }

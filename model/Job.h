@@ -57,11 +57,17 @@ struct TBatchJob {
 };
 
 // A flag text is on exactly when it is "X".
-inline bool FlagOn(const QString &text) { return text == QLatin1String("X"); }
+inline bool FlagOn(const QString &text) {
+    return text == QLatin1String("X");
+}
 // A decimal whole number; anything else counts as 0.
 int NumberOrZero(const QString &text);
-inline int JobDelayMs(const TBatchJob &job) { return NumberOrZero(job.Delay); }
-inline int RemarkColor(const TBatchJob &job) { return job.Color == 0 ? DefaultRemarkColor : job.Color; }
+inline int JobDelayMs(const TBatchJob &job) {
+    return NumberOrZero(job.Delay);
+}
+inline int RemarkColor(const TBatchJob &job) {
+    return job.Color == 0 ? DefaultRemarkColor : job.Color;
+}
 
 // The job table's column texts 1 to 9 (FileName .. Instance); sub-item 0 is FileName.
 QString JobSubItem(const TBatchJob &job, int subItem);

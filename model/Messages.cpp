@@ -35,19 +35,26 @@ QString InfoText(int code) {
     return code == 1 ? QStringLiteral("twk file type association has been created!") : QString();
 }
 
-void ShowErrorMessage(int code) { MessageBoxService().show(AppTitle, ErrorText(code), MsgIcon::Error); }
+void ShowErrorMessage(int code) {
+    MessageBoxService().show(AppTitle, ErrorText(code), MsgIcon::Error);
+}
 
 void ShowErrorMessage(int code, const QString &detail) {
-    MessageBoxService().show(AppTitle, ErrorText(code) + QLatin1Char('\n') + detail, MsgIcon::Error);
+    MessageBoxService().show(AppTitle, ErrorText(code) + QLatin1Char('\n') + detail,
+                             MsgIcon::Error);
 }
 
 void ShowInfoMessage(int code) {
     MessageBoxService().show(AppTitle, InfoText(code), MsgIcon::Information);
 }
 
-void ShowPlainMessage(const QString &text) { MessageBoxService().show(AppTitle, text, MsgIcon::None); }
+void ShowPlainMessage(const QString &text) {
+    MessageBoxService().show(AppTitle, text, MsgIcon::None);
+}
 
-void ShowErrorText(const QString &text) { MessageBoxService().show(AppTitle, text, MsgIcon::Error); }
+void ShowErrorText(const QString &text) {
+    MessageBoxService().show(AppTitle, text, MsgIcon::Error);
+}
 
 void TraceStep(const QString &name) {
     if (name == LastSteps[0])
@@ -57,4 +64,6 @@ void TraceStep(const QString &name) {
     LastSteps[0] = name;
 }
 
-void ResetTrace() { LastSteps.fill(QStringLiteral(" Unknown")); }
+void ResetTrace() {
+    LastSteps.fill(QStringLiteral(" Unknown"));
+}

@@ -15,15 +15,24 @@ QString dateToken(int which) {
     const QTime t = now.time();
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     switch (which) {
-    case 0: return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-    case 1: return two(d.year() % 100);
-    case 2: return two(d.month());
-    case 3: return QLocale::system().monthName(d.month(), QLocale::ShortFormat);
-    case 4: return QLocale::system().dayName(d.dayOfWeek(), QLocale::ShortFormat);
-    case 5: return two(d.day());
-    case 6: return two(t.hour());
-    case 7: return two(t.minute());
-    default: return two(t.second());
+    case 0:
+        return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    case 1:
+        return two(d.year() % 100);
+    case 2:
+        return two(d.month());
+    case 3:
+        return QLocale::system().monthName(d.month(), QLocale::ShortFormat);
+    case 4:
+        return QLocale::system().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+    case 5:
+        return two(d.day());
+    case 6:
+        return two(t.hour());
+    case 7:
+        return two(t.minute());
+    default:
+        return two(t.second());
     }
 }
 

@@ -13,7 +13,8 @@ constexpr int ClaimWaitMs = 2000;
 
 bool clipboardReads(const QString &xclip, const QByteArray &bytes) {
     QProcess reader;
-    reader.start(xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    reader.start(xclip,
+                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     if (!reader.waitForFinished(1000)) {
         reader.kill();
         reader.waitForFinished();

@@ -21,6 +21,10 @@ namespace {
 DateTimeSource g_source = nullptr;
 }
 
-QDateTime CurrentDateTime() { return g_source ? g_source() : QDateTime::currentDateTime(); }
+QDateTime CurrentDateTime() {
+    return g_source ? g_source() : QDateTime::currentDateTime();
+}
 
-void SetDateTimeSource(DateTimeSource source) { g_source = source; }
+void SetDateTimeSource(DateTimeSource source) {
+    g_source = source;
+}

@@ -68,9 +68,9 @@ bool OpenWithDefaultApplication(const QString &path, const QString &workingDir, 
         const char *id = g_app_info_get_id(app);
         *application = QString::fromUtf8(name ? name : "");
         if (id && *id)
-            *application = application->isEmpty() ? QString::fromUtf8(id)
-                                                  : QStringLiteral("%1 (%2)").arg(*application,
-                                                                                  QString::fromUtf8(id));
+            *application = application->isEmpty()
+                               ? QString::fromUtf8(id)
+                               : QStringLiteral("%1 (%2)").arg(*application, QString::fromUtf8(id));
     }
     GList *files = g_list_append(nullptr, file);
     bool ok = false;

@@ -26,7 +26,8 @@ bool TDisplayWatch::start() {
         if (c && !xcb_connection_has_error(c)) {
             m_xcb = c;
             m_name = QString::fromLocal8Bit(display);
-            m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+            m_notifier =
+                new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
             connect(m_notifier, &QSocketNotifier::activated, this, &TDisplayWatch::onReadable);
             return true;
         }

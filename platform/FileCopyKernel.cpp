@@ -203,7 +203,8 @@ constexpr int SourceFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 } // namespace
 
-FileCopyResult CopyFileContents(const QString &source, const QString &target, const CopyGoOn &goOn) {
+FileCopyResult CopyFileContents(const QString &source, const QString &target,
+                                const CopyGoOn &goOn) {
     Fd in(::open(QFile::encodeName(source).constData(), SourceFlags));
     if (!in.valid())
         return FileCopyResult::SourceUnreadable;

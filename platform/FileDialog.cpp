@@ -9,8 +9,14 @@ CancelledFileDialog g_cancelled;
 IFileDialog *g_service = nullptr;
 } // namespace
 
-IFileDialog &FileDialogService() { return g_service ? *g_service : g_cancelled; }
+IFileDialog &FileDialogService() {
+    return g_service ? *g_service : g_cancelled;
+}
 
-void SetFileDialogService(IFileDialog *service) { g_service = service; }
+void SetFileDialogService(IFileDialog *service) {
+    g_service = service;
+}
 
-QString ChooseFile(const FileDialogRequest &request) { return FileDialogService().choose(request); }
+QString ChooseFile(const FileDialogRequest &request) {
+    return FileDialogService().choose(request);
+}

@@ -9,9 +9,9 @@ struct FileDialogRequest {
     enum Kind { OpenFile, SaveFile, Folder };
     Kind kind = OpenFile;
     QString caption;
-    QString directory;      // folder the dialog starts in
-    QString fileName;       // name proposed in the name field (may be empty)
-    QStringList filters;    // "Tarnwick files (*.twk)", ...; first is selected unless selectedFilter
+    QString directory;   // folder the dialog starts in
+    QString fileName;    // name proposed in the name field (may be empty)
+    QStringList filters; // "Tarnwick files (*.twk)", ...; first is selected unless selectedFilter
     QString selectedFilter; // filter selected at opening, one of filters
     QString defaultSuffix;  // appended by the dialog to a name without one (Save)
     bool mustExist = true;  // path and file must exist (Open)

@@ -20,7 +20,8 @@ int openLockFile(const QString &lockPath, mode_t mode, QString *error) {
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT)
-            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+            fd = ::open(native.constData(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
         if (fd < 0 && errno != EINTR && errno != EEXIST && errno != ENOENT)
             break;
     }
@@ -28,7 +29,8 @@ int openLockFile(const QString &lockPath, mode_t mode, QString *error) {
         const int err = errno;
         if (error)
             *error = err == ELOOP ? QStringLiteral("%1 is a symbolic link; refused").arg(lockPath)
-                                  : QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(err)));
+                                  : QStringLiteral("%1: %2").arg(
+                                        lockPath, QString::fromLocal8Bit(std::strerror(err)));
         return -1;
     }
     struct stat st {};

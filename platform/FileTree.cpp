@@ -203,8 +203,9 @@ bool RemoveFileAt(const QString &path) {
     const QString name = path.mid(slash + 1);
     if (name.isEmpty())
         return false;
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                          : QFile::encodeName(path.left(slash));
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : QFile::encodeName(path.left(slash));
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -287,8 +288,9 @@ bool RemoveFolderTree(const QString &folder, const std::function<bool()> &goOn) 
     const QByteArray name = QFile::encodeName(folder.mid(slash + 1));
     if (name.isEmpty() || name == "." || name == "..")
         return false;
-    const QByteArray parentPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                              : QFile::encodeName(folder.left(slash));
+    const QByteArray parentPath = slash < 0    ? QByteArray(".")
+                                  : slash == 0 ? QByteArray("/")
+                                               : QFile::encodeName(folder.left(slash));
     const int parentFd = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return false;
@@ -376,7 +378,8 @@ bool RemoveFolderTree(const QString &folder, const std::function<bool()> &goOn) 
             parent = up.fd;
         }
         ::close(done.fd);
-        const bool removed = !done.failed && removal.removeFolder(parent, QFile::decodeName(done.name));
+        const bool removed =
+            !done.failed && removal.removeFolder(parent, QFile::decodeName(done.name));
         if (stack.empty()) {
             ::close(parentFd);
             return removed;

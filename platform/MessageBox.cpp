@@ -14,10 +14,11 @@ MsgAnswer SafeAnswer(MsgButtons buttons) {
     return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
-void StderrMessageBox::show(const QString &, const QString &text, MsgIcon) { writeLine(text); }
+void StderrMessageBox::show(const QString &, const QString &text, MsgIcon) {
+    writeLine(text);
+}
 
-MsgAnswer StderrMessageBox::ask(const QString &, const QString &text, MsgButtons buttons,
-                                MsgIcon) {
+MsgAnswer StderrMessageBox::ask(const QString &, const QString &text, MsgButtons buttons, MsgIcon) {
     writeLine(text);
     return SafeAnswer(buttons);
 }
@@ -27,9 +28,13 @@ StderrMessageBox g_stderrBox;
 IMessageBox *g_service = nullptr;
 } // namespace
 
-IMessageBox &MessageBoxService() { return g_service ? *g_service : g_stderrBox; }
+IMessageBox &MessageBoxService() {
+    return g_service ? *g_service : g_stderrBox;
+}
 
-void SetMessageBoxService(IMessageBox *service) { g_service = service; }
+void SetMessageBoxService(IMessageBox *service) {
+    g_service = service;
+}
 
 MsgAnswer AskQuestion(const QString &caption, const QString &text, MsgButtons buttons,
                       MsgIcon icon) {

@@ -31,8 +31,10 @@ QString renderedBody(const DesktopNotification &n, const QStringList &capabiliti
     const bool links = capabilities.contains(QLatin1String("body-hyperlinks"));
     QString file = bodyText(n.filePath, markup || links);
     if (links && !n.filePath.isEmpty())
-        file = QStringLiteral("<a href=\"%1\">%2</a>")
-                   .arg(QUrl::fromLocalFile(n.filePath).toString(QUrl::FullyEncoded).toHtmlEscaped(), file);
+        file =
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(QUrl::fromLocalFile(n.filePath).toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     file);
     QString body = bodyText(n.body, markup || links);
     return body.contains(QLatin1String("%1")) ? body.arg(file) : body;
 }
@@ -58,13 +60,13 @@ bool SendDesktopNotification(const DesktopNotification &n) {
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, ConnectionName);
         if (bus.isConnected()) {
-            const QDBusMessage capabilities = bus.call(
-                QDBusMessage::createMethodCall(Service, Path, Interface,
-                                               QStringLiteral("GetCapabilities")),
-                QDBus::Block, NotificationTimeoutMs);
+            const QDBusMessage capabilities =
+                bus.call(QDBusMessage::createMethodCall(Service, Path, Interface,
+                                                        QStringLiteral("GetCapabilities")),
+                         QDBus::Block, NotificationTimeoutMs);
             if (capabilities.type() == QDBusMessage::ReplyMessage) {
-                QDBusMessage notify =
-                    QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+                QDBusMessage notify = QDBusMessage::createMethodCall(Service, Path, Interface,
+                                                                     QStringLiteral("Notify"));
                 QVariantMap hints;
                 if (!n.desktopEntry.isEmpty())
                     hints.insert(QStringLiteral("desktop-entry"), n.desktopEntry);

@@ -12,12 +12,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <string>
 #include <unistd.h>
 
 extern char **environ;
@@ -35,8 +35,8 @@ struct SpawnPlan {
     int stdoutFd = -1;
     int stderrFd = -1;
     sigset_t childMask;
-    sigset_t resetToDefault; // signals whose action is not the default here
-    volatile int childErrno = 0; // set by the child when it cannot exec
+    sigset_t resetToDefault;        // signals whose action is not the default here
+    volatile int childErrno = 0;    // set by the child when it cannot exec
     volatile int failedInChdir = 0; // the working folder, not the program, was the problem
 };
 
@@ -239,7 +239,9 @@ struct ArgvStore {
 
 } // namespace
 
-void SignalDispositionsChanged() { g_dispositionsKnown = false; }
+void SignalDispositionsChanged() {
+    g_dispositionsKnown = false;
+}
 
 QString FindOnPath(const QString &name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))

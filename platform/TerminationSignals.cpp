@@ -72,4 +72,6 @@ void ReleaseTerminationSignals() {
     g_onSignal = nullptr;
 }
 
-int CaughtTerminationSignal() { return int(g_caught); }
+int CaughtTerminationSignal() {
+    return int(g_caught);
+}

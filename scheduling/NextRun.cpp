@@ -11,10 +11,14 @@ constexpr int MinutesPerDay = 24 * 60;
 // year may be eight years away (no leap day in 2100).
 constexpr int SearchDays = 366 * 9;
 
-QTime wholeMinute(const QTime &t) { return QTime(t.hour(), t.minute()); }
+QTime wholeMinute(const QTime &t) {
+    return QTime(t.hour(), t.minute());
+}
 
 // Sunday = bit 0 ... Saturday = bit 6; Qt counts Monday 1 ... Sunday 7.
-int weekdayBit(const QDate &d) { return d.dayOfWeek() % 7; }
+int weekdayBit(const QDate &d) {
+    return d.dayOfWeek() % 7;
+}
 
 // The zone's offset from UTC, in seconds, at an instant. Read from the instant
 // alone, so the answer never depends on what was asked before; from the zone's
@@ -66,7 +70,8 @@ qint64 localRunMs(const QTimeZone &zone, const QDate &date, const QTime &time) {
 } // namespace
 
 QDateTime LocalRunInstant(const QDate &date, const QTime &time) {
-    return QDateTime::fromMSecsSinceEpoch(localRunMs(QTimeZone::systemTimeZone(), date, time), Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(localRunMs(QTimeZone::systemTimeZone(), date, time),
+                                          Qt::LocalTime);
 }
 
 bool TriggerRunsOn(const TTaskTrigger &t, const QDate &day) {
@@ -105,7 +110,8 @@ QDateTime NextRunAfter(const TTaskTrigger &t, const QDateTime &after) {
             continue;
         const auto runAt = [&](int k) {
             const int m = startMinute + k * every;
-            return localRunMs(zone, day.addDays(m / MinutesPerDay), QTime(m % MinutesPerDay / 60, m % 60));
+            return localRunMs(zone, day.addDays(m / MinutesPerDay),
+                              QTime(m % MinutesPerDay / 60, m % 60));
         };
         // Runs later on the wall clock never come earlier in time (a minute in the
         // gap runs when the gap ends, a repeated one at its first coming), so the
@@ -133,8 +139,9 @@ QString TriggerInWords(const TTaskTrigger &t) {
     QString words;
     switch (t.type) {
     case TTriggerType::Daily:
-        words = t.daysInterval > 1 ? QStringLiteral("every %1 days at %2").arg(t.daysInterval).arg(at)
-                                   : QStringLiteral("daily at %1").arg(at);
+        words = t.daysInterval > 1
+                    ? QStringLiteral("every %1 days at %2").arg(t.daysInterval).arg(at)
+                    : QStringLiteral("daily at %1").arg(at);
         break;
     case TTriggerType::Weekly: {
         QStringList days;
@@ -162,9 +169,12 @@ QString TriggerInWords(const TTaskTrigger &t) {
     }
     if (t.repetitionMinutes > 0) {
         if (t.type == TTriggerType::Daily && t.daysInterval <= 1)
-            words = QStringLiteral("every %1 minutes from %2 each day").arg(t.repetitionMinutes).arg(at);
+            words = QStringLiteral("every %1 minutes from %2 each day")
+                        .arg(t.repetitionMinutes)
+                        .arg(at);
         else
-            words = QStringLiteral("every %1 minutes, starting %2").arg(t.repetitionMinutes).arg(words);
+            words =
+                QStringLiteral("every %1 minutes, starting %2").arg(t.repetitionMinutes).arg(words);
     }
     return words + QStringLiteral(", from ") + from;
 }

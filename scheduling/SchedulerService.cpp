@@ -1,5 +1,6 @@
 #include "scheduling/SchedulerService.h"
 
+#include "formats/DesktopEntry.h"
 #include "platform/DesktopOpen.h"
 #include "platform/DisplayWatch.h"
 #include "platform/FileLock.h"
@@ -9,7 +10,6 @@
 #include "scheduling/NextRun.h"
 #include "scheduling/TaskScheduler.h"
 #include "scheduling/TaskStore.h"
-#include "formats/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +20,8 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -37,7 +37,8 @@ void logLine(const QString &text) {
 }
 
 QString shown(const QDateTime &t) {
-    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("none");
+    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                       : QStringLiteral("none");
 }
 
 int32_t resultOfExit(int code) {
@@ -59,7 +60,8 @@ class TServiceClock {
 public:
     TServiceClock() {
         m_realStart = QDateTime::currentMSecsSinceEpoch();
-        const QStringList parts = qEnvironmentVariable("TW_TEST_SCHEDULER_CLOCK").split(QLatin1Char(','));
+        const QStringList parts =
+            qEnvironmentVariable("TW_TEST_SCHEDULER_CLOCK").split(QLatin1Char(','));
         const QDateTime base = QDateTime::fromString(parts.value(0).trimmed(), Qt::ISODate);
         if (base.isValid()) {
             m_base = base.toMSecsSinceEpoch();
@@ -67,18 +69,25 @@ public:
             m_faked = true;
         }
     }
-    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(toService(QDateTime::currentMSecsSinceEpoch())); }
+    QDateTime now() const {
+        return QDateTime::fromMSecsSinceEpoch(toService(QDateTime::currentMSecsSinceEpoch()));
+    }
     // The real instant at which the service's clock shows t.
     QDateTime realAt(const QDateTime &t) const {
         if (!m_faked)
             return t;
-        return QDateTime::fromMSecsSinceEpoch(m_realStart + qint64((t.toMSecsSinceEpoch() - m_base) / m_rate));
+        return QDateTime::fromMSecsSinceEpoch(m_realStart +
+                                              qint64((t.toMSecsSinceEpoch() - m_base) / m_rate));
     }
     // Service-clock milliseconds as real milliseconds.
-    qint64 realMs(qint64 serviceMs) const { return m_faked ? qint64(serviceMs / m_rate) : serviceMs; }
+    qint64 realMs(qint64 serviceMs) const {
+        return m_faked ? qint64(serviceMs / m_rate) : serviceMs;
+    }
 
 private:
-    qint64 toService(qint64 real) const { return m_faked ? m_base + qint64((real - m_realStart) * m_rate) : real; }
+    qint64 toService(qint64 real) const {
+        return m_faked ? m_base + qint64((real - m_realStart) * m_rate) : real;
+    }
     bool m_faked = false;
     qint64 m_realStart = 0;
     qint64 m_base = 0;
@@ -101,14 +110,16 @@ class TSchedulerService : public QObject {
 public:
     explicit TSchedulerService(const QString &folder) : m_folder(folder) {
         m_watcher.addPath(folder);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_rescan.start(); });
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this] { m_rescan.start(); });
         // Several files change together when a task is saved; one look afterwards.
         m_rescan.setSingleShot(true);
         m_rescan.setInterval(200);
         connect(&m_rescan, &QTimer::timeout, this, &TSchedulerService::rescan);
         connect(&m_alarm, &TWallClockAlarm::fired, this, &TSchedulerService::fireDue);
         connect(&m_alarm, &TWallClockAlarm::clockChanged, this, [this] {
-            logLine(QStringLiteral("the clock was changed; next runs computed afresh, runs in between skipped"));
+            logLine(QStringLiteral(
+                "the clock was changed; next runs computed afresh, runs in between skipped"));
             recomputeAll();
         });
     }
@@ -167,7 +178,9 @@ private:
             }
             if (!m_entries.contains(file))
                 logLine(QStringLiteral("%1: %2; next run %3")
-                            .arg(t.Name(), t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger"),
+                            .arg(t.Name(),
+                                 t.TriggerCount() ? TriggerInWords(t.Trigger(0))
+                                                  : QStringLiteral("no trigger"),
                                  shown(e.next)));
             fresh.insert(file, e);
         }
@@ -207,8 +220,10 @@ private:
                 continue;
             const qint64 lateMs = m_clock.realMs(e.next.msecsTo(now));
             if (lateMs > MissedAfterMs)
-                logLine(QStringLiteral("%1: run of %2 skipped: missed while the machine slept or the clock jumped")
-                            .arg(e.task.Name(), shown(e.next)));
+                logLine(
+                    QStringLiteral(
+                        "%1: run of %2 skipped: missed while the machine slept or the clock jumped")
+                        .arg(e.task.Name(), shown(e.next)));
             else
                 fire(it.key(), e, now);
             e.next = NextRunAfter(e.task.Trigger(0), qMax(now, e.next));
@@ -226,23 +241,30 @@ private:
             // claims it first starts it.
             TFileLock lock(m_folder + QStringLiteral("/.lock"));
             if (!lock.locked()) {
-                logLine(QStringLiteral("%1: run of %2 skipped: the task folder's lock %3/.lock cannot be taken: %4")
+                logLine(QStringLiteral("%1: run of %2 skipped: the task folder's lock %3/.lock "
+                                       "cannot be taken: %4")
                             .arg(name, shown(e.next), m_folder, lock.error()));
                 return;
             }
             QString unreadable;
             state = TTaskStoreAccess::ReadState(file, &unreadable);
             if (!unreadable.isEmpty()) {
-                logLine(QStringLiteral("%1: run of %2 skipped: %3").arg(name, shown(e.next), unreadable));
+                logLine(QStringLiteral("%1: run of %2 skipped: %3")
+                            .arg(name, shown(e.next), unreadable));
                 return;
             }
-            if (state.lastRun.isValid() && state.lastRun >= e.next && state.lastRun < e.next.addSecs(ClaimedWithinS)) {
-                logLine(QStringLiteral("%1: run of %2 left to another scheduler service, which started it")
+            if (state.lastRun.isValid() && state.lastRun >= e.next &&
+                state.lastRun < e.next.addSecs(ClaimedWithinS)) {
+                logLine(QStringLiteral(
+                            "%1: run of %2 left to another scheduler service, which started it")
                             .arg(name, shown(e.next)));
                 return;
             }
             if (m_runs.contains(file) || TTaskStoreAccess::RunIsGoingOn(state)) {
-                logLine(QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on").arg(name).arg(state.pid));
+                logLine(
+                    QStringLiteral("%1: run skipped: the previous run (pid %2) is still going on")
+                        .arg(name)
+                        .arg(state.pid));
                 return;
             }
             // Until the batch's own process is known the claim names this service's,
@@ -264,7 +286,8 @@ private:
             state.pid = 0;
             state.pidStart = 0;
             writeState(file, state);
-            logLine(QStringLiteral("%1: %2 (result 0x%3)").arg(name, why, QString::number(uint32_t(result), 16).toUpper()));
+            logLine(QStringLiteral("%1: %2 (result 0x%3)")
+                        .arg(name, why, QString::number(uint32_t(result), 16).toUpper()));
         };
         if (program.isEmpty() || !QFileInfo(program).isFile()) {
             finish(TaskResultFileNotFound, QStringLiteral("batch file %1 not found").arg(program));
@@ -280,23 +303,30 @@ private:
         ChildProcess child;
         QString error;
         if (!OpenWithDefaultApplication(program, QString(), &child, &error)) {
-            finish(TaskResultLaunchFailed, QStringLiteral("%1 could not be opened: %2").arg(program, error));
+            finish(TaskResultLaunchFailed,
+                   QStringLiteral("%1 could not be opened: %2").arg(program, error));
             return;
         }
         if (child.pid <= 0) {
-            finish(TaskResultSuccess, QStringLiteral("%1 handed to its application; its end cannot be seen").arg(program));
+            finish(TaskResultSuccess,
+                   QStringLiteral("%1 handed to its application; its end cannot be seen")
+                       .arg(program));
             return;
         }
         state.pid = child.pid;
         state.pidStart = ProcessStartTime(child.pid);
         writeState(file, state);
-        logLine(QStringLiteral("%1: run started: %2 (pid %3), due %4").arg(name, program).arg(child.pid).arg(shown(e.next)));
+        logLine(QStringLiteral("%1: run started: %2 (pid %3), due %4")
+                    .arg(name, program)
+                    .arg(child.pid)
+                    .arg(shown(e.next)));
         TRun run;
         run.child = child;
         run.name = name;
         if (child.pidfd >= 0) {
             run.notifier = new QSocketNotifier(child.pidfd, QSocketNotifier::Read, this);
-            connect(run.notifier, &QSocketNotifier::activated, this, [this, file] { checkRun(file); });
+            connect(run.notifier, &QSocketNotifier::activated, this,
+                    [this, file] { checkRun(file); });
         } else {
             run.poll = new QTimer(this);
             run.poll->setInterval(1000);
@@ -341,7 +371,8 @@ private:
         const QString name = it->name;
         m_runs.erase(it);
         logLine(QStringLiteral("%1: run ended: %2 (result 0x%3)")
-                    .arg(name, TaskResultText(result), QString::number(uint32_t(result), 16).toUpper()));
+                    .arg(name, TaskResultText(result),
+                         QString::number(uint32_t(result), 16).toUpper()));
         if (m_entries.isEmpty() && m_runs.isEmpty())
             QCoreApplication::exit(0);
     }
@@ -360,11 +391,14 @@ private:
 
 // Switches are recognised in any letter case, as all of the program's are.
 bool IsSchedulerMode(const QStringList &args) {
-    return !args.isEmpty() && (args.first().compare(QLatin1String("-scheduler-service"), Qt::CaseInsensitive) == 0 ||
-                               IsListTasksSwitch(args.first()));
+    return !args.isEmpty() &&
+           (args.first().compare(QLatin1String("-scheduler-service"), Qt::CaseInsensitive) == 0 ||
+            IsListTasksSwitch(args.first()));
 }
 
-bool IsListTasksSwitch(const QString &arg) { return arg.compare(QLatin1String("-list-tasks"), Qt::CaseInsensitive) == 0; }
+bool IsListTasksSwitch(const QString &arg) {
+    return arg.compare(QLatin1String("-list-tasks"), Qt::CaseInsensitive) == 0;
+}
 
 int RunSchedulerService(QCoreApplication &app) {
     const QString folder = TaskFolder();
@@ -379,7 +413,8 @@ int RunSchedulerService(QCoreApplication &app) {
         return 1;
     }
     if (lock < 0) {
-        logLine(QStringLiteral("a scheduler service is already running for this session (%1)").arg(ServiceLockPath()));
+        logLine(QStringLiteral("a scheduler service is already running for this session (%1)")
+                    .arg(ServiceLockPath()));
         return ServiceAlreadyRunningStatus;
     }
     // A run started by the service belongs to the user: it is not ended with the service.
@@ -392,7 +427,8 @@ int RunSchedulerService(QCoreApplication &app) {
         });
         logLine(QStringLiteral("started for display %1; tasks in %2").arg(display.name(), folder));
     } else {
-        logLine(QStringLiteral("started without a display (batches run headless); tasks in %1").arg(folder));
+        logLine(QStringLiteral("started without a display (batches run headless); tasks in %1")
+                    .arg(folder));
     }
     TSchedulerService service(folder);
     QTimer::singleShot(0, &service, [&service] { service.start(); });
@@ -406,7 +442,8 @@ int ListTasks(QTextStream &out) {
     QList<QPair<QString, QString>> refused;
     const QList<TScheduledTask> tasks = scheduler.Tasks(&refused);
     for (const auto &[file, why] : refused) {
-        const QByteArray line = QStringLiteral("tarnwick: %1: skipped: %2\n").arg(file, why).toLocal8Bit();
+        const QByteArray line =
+            QStringLiteral("tarnwick: %1: skipped: %2\n").arg(file, why).toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
     // Six fields for scripts, each free of tabs and line breaks (the reader refuses
@@ -414,18 +451,20 @@ int ListTasks(QTextStream &out) {
     // run, last run, last result ("0x<hex> <text>"); "-" for a time or result
     // there is none of.
     const auto minute = [](const QDateTime &t) {
-        return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
+        return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                           : QStringLiteral("-");
     };
     for (const TScheduledTask &t : tasks) {
-        const QString schedule = t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger");
+        const QString schedule =
+            t.TriggerCount() ? TriggerInWords(t.Trigger(0)) : QStringLiteral("no trigger");
         const QString result = t.MostRecentRunTime().isValid()
-                                   ? QStringLiteral("0x%1 %2")
-                                         .arg(QString::number(uint32_t(t.LastResult()), 16).toUpper(),
-                                              TaskResultText(t.LastResult()))
+                                   ? QStringLiteral("0x%1 %2").arg(
+                                         QString::number(uint32_t(t.LastResult()), 16).toUpper(),
+                                         TaskResultText(t.LastResult()))
                                    : QStringLiteral("-");
-        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule << QLatin1Char('\t')
-            << minute(t.NextRunTime()) << QLatin1Char('\t') << minute(t.MostRecentRunTime()) << QLatin1Char('\t')
-            << result << '\n';
+        out << t.Name() << QLatin1Char('\t') << t.Program() << QLatin1Char('\t') << schedule
+            << QLatin1Char('\t') << minute(t.NextRunTime()) << QLatin1Char('\t')
+            << minute(t.MostRecentRunTime()) << QLatin1Char('\t') << result << '\n';
     }
     out.flush();
     return 0;

@@ -18,7 +18,9 @@ namespace {
 
 TServiceStarter g_starter;
 
-[[noreturn]] void fail(const QString &text) { throw TTaskSchedulerError(text); }
+[[noreturn]] void fail(const QString &text) {
+    throw TTaskSchedulerError(text);
+}
 
 TTaskTrigger &pendingTrigger(QVector<TTaskTrigger> &pending) {
     if (pending.isEmpty())
@@ -61,7 +63,9 @@ void TScheduledTask::SetTriggerStart(const QDate &date, int hour, int minute) {
     t.startTime = QTime(hour, minute);
 }
 
-void TScheduledTask::ClearEndDate() { pendingTrigger(m_pending).hasEndDate = false; }
+void TScheduledTask::ClearEndDate() {
+    pendingTrigger(m_pending).hasEndDate = false;
+}
 
 void TScheduledTask::SetRepetition(int minutes) {
     if (minutes < 0 || minutes > 1439)
@@ -85,7 +89,9 @@ void TScheduledTask::SetMonthlyDetails(uint32_t daysOfMonth, uint32_t months) {
     t.months = months & 0x0FFF;
 }
 
-void TScheduledTask::ApplyTriggers() { m_triggers = m_pending; }
+void TScheduledTask::ApplyTriggers() {
+    m_triggers = m_pending;
+}
 
 TTaskTrigger TScheduledTask::Trigger(int index) const {
     if (index < 0 || index >= m_triggers.size())
@@ -100,7 +106,8 @@ void TScheduledTask::SetAccount(const QString &user, const QString &) {
 
 // ---- the scheduler -----------------------------------------------------------
 
-TTaskScheduler::TTaskScheduler(const QString &folder) : m_folder(folder.isEmpty() ? TaskFolder() : folder) {}
+TTaskScheduler::TTaskScheduler(const QString &folder)
+    : m_folder(folder.isEmpty() ? TaskFolder() : folder) {}
 
 void TTaskScheduler::Activate() {
     if (!QDir().mkpath(m_folder))
@@ -115,7 +122,8 @@ bool TTaskScheduler::FindTask(const QString &name, TScheduledTask *task) {
         fail(QStringLiteral("The task folder %1 cannot be read").arg(m_folder));
     // The file a task of that name would have been given comes first; any other
     // file may hold it too when it was written by hand.
-    const QString expected = m_folder + QLatin1Char('/') + TTaskStoreAccess::FileBaseFor(name) + TaskFileSuffix;
+    const QString expected =
+        m_folder + QLatin1Char('/') + TTaskStoreAccess::FileBaseFor(name) + TaskFileSuffix;
     QStringList files = TTaskStoreAccess::TaskFiles(m_folder);
     if (files.removeOne(expected))
         files.prepend(expected);
@@ -141,7 +149,8 @@ void TTaskScheduler::DeleteTask(const QString &name) {
             if (TTaskStoreAccess::ReadTaskFile(file, &t, nullptr) && t.m_name == name) {
                 QFile f(file);
                 if (!f.remove())
-                    fail(QStringLiteral("The task file %1 cannot be removed: %2").arg(file, f.errorString()));
+                    fail(QStringLiteral("The task file %1 cannot be removed: %2")
+                             .arg(file, f.errorString()));
                 QFile::remove(TTaskStoreAccess::StatePathOf(file));
             } else {
                 anyLeft = true;
@@ -191,7 +200,8 @@ void TTaskScheduler::SaveTask(TScheduledTask &task) {
     {
         TFileLock lock(TaskStoreLockPath(m_folder));
         if (!lock.locked())
-            fail(QStringLiteral("The task folder %1 cannot be locked: %2").arg(m_folder, lock.error()));
+            fail(QStringLiteral("The task folder %1 cannot be locked: %2")
+                     .arg(m_folder, lock.error()));
         QString file = task.m_file;
         if (task.m_isNew || file.isEmpty() || !QFileInfo::exists(file)) {
             for (const QString &f : TTaskStoreAccess::TaskFiles(m_folder)) {
@@ -204,14 +214,16 @@ void TTaskScheduler::SaveTask(TScheduledTask &task) {
             }
         }
         if (file.isEmpty()) {
-            file = m_folder + QLatin1Char('/') + TTaskStoreAccess::FileBaseFor(task.m_name) + TaskFileSuffix;
+            file = m_folder + QLatin1Char('/') + TTaskStoreAccess::FileBaseFor(task.m_name) +
+                   TaskFileSuffix;
             // The token's file may hold another task (a name changed by hand): then
             // the name's hash names this one.
             TScheduledTask other;
             if (QFileInfo::exists(file) && TTaskStoreAccess::ReadTaskFile(file, &other, nullptr) &&
                 other.m_name != task.m_name)
                 file = m_folder + QStringLiteral("/task-") +
-                       QString::fromLatin1(QCryptographicHash::hash(task.m_name.toUtf8(), QCryptographicHash::Sha256)
+                       QString::fromLatin1(QCryptographicHash::hash(task.m_name.toUtf8(),
+                                                                    QCryptographicHash::Sha256)
                                                .toHex()
                                                .left(32)) +
                        TaskFileSuffix;
@@ -262,10 +274,13 @@ QList<TScheduledTask> TTaskScheduler::Tasks(QList<QPair<QString, QString>> *refu
 // ---- places and the service's start -------------------------------------------
 
 QString TaskFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick/tasks");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tarnwick/tasks");
 }
 
-void SetServiceStarter(TServiceStarter starter) { g_starter = std::move(starter); }
+void SetServiceStarter(TServiceStarter starter) {
+    g_starter = std::move(starter);
+}
 
 QString TaskResultText(int32_t code) {
     switch (code) {

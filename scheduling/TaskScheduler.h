@@ -32,37 +32,40 @@ private:
     QString m_text;
 };
 
-inline const QString TaskServiceNotRunningText = QStringLiteral("Task Scheduler service is not running.");
+inline const QString TaskServiceNotRunningText =
+    QStringLiteral("Task Scheduler service is not running.");
 inline const QString TaskCreatorName = QStringLiteral("Velloran Tarnwick");
 
 enum class TTriggerType { Daily, Weekly, MonthlyDate };
 
 // Result codes of a task's last run, as read back.
 enum TaskResultCode : int32_t {
-    TaskResultSuccess = 0,          // every job of the batch succeeded
-    TaskResultJobFailed = 1,        // the run had a failed job
-    TaskResultFileNotFound = 2,     // the batch file was missing when the run was due
-    TaskResultNotTarnwick = 0x20,   // the batch file's default application is not Tarnwick; nothing was started
-    TaskResultRefused = 0x21,       // Tarnwick refused to run the batch at start-up (its exit status 2)
-    TaskResultLaunchFailed = 0x22,  // the default application could not be started
-    TaskResultInterrupted = 0x23,   // the run's end was never seen (service ended or machine restarted)
-    TaskResultSignalBase = 0x100,   // + signal number: the run was ended by that signal
-    TaskResultExitBase = 0x200,     // + exit status: the run ended with a status Tarnwick never gives
-    TaskResultRunning = 0x41301,    // a run is going on now
+    TaskResultSuccess = 0,      // every job of the batch succeeded
+    TaskResultJobFailed = 1,    // the run had a failed job
+    TaskResultFileNotFound = 2, // the batch file was missing when the run was due
+    TaskResultNotTarnwick =
+        0x20, // the batch file's default application is not Tarnwick; nothing was started
+    TaskResultRefused = 0x21, // Tarnwick refused to run the batch at start-up (its exit status 2)
+    TaskResultLaunchFailed = 0x22, // the default application could not be started
+    TaskResultInterrupted =
+        0x23, // the run's end was never seen (service ended or machine restarted)
+    TaskResultSignalBase = 0x100, // + signal number: the run was ended by that signal
+    TaskResultExitBase = 0x200,   // + exit status: the run ended with a status Tarnwick never gives
+    TaskResultRunning = 0x41301,  // a run is going on now
 };
 
 // Trigger 0 of a task. Start is local time, whole minutes.
 struct TTaskTrigger {
     TTriggerType type = TTriggerType::Daily;
     QDate startDate;
-    QTime startTime;             // hour and minute; seconds are dropped
-    int daysInterval = 1;        // daily
-    int weeksInterval = 1;       // weekly
-    uint32_t daysOfWeek = 0;     // weekly: bit (weekday - 1), Sunday = 0x01 ... Saturday = 0x40
-    uint32_t daysOfMonth = 0;    // monthly: bit (day - 1), day 1 = 0x1 ... day 31 = 0x40000000
-    uint32_t months = 0;         // monthly: bit (month - 1), all twelve = 0x0FFF
-    int repetitionMinutes = 0;   // 0 = none, else 1 to 1439 (a daily trigger repeated all day)
-    bool hasEndDate = false;     // always cleared by the program; kept for the file format
+    QTime startTime;           // hour and minute; seconds are dropped
+    int daysInterval = 1;      // daily
+    int weeksInterval = 1;     // weekly
+    uint32_t daysOfWeek = 0;   // weekly: bit (weekday - 1), Sunday = 0x01 ... Saturday = 0x40
+    uint32_t daysOfMonth = 0;  // monthly: bit (day - 1), day 1 = 0x1 ... day 31 = 0x40000000
+    uint32_t months = 0;       // monthly: bit (month - 1), all twelve = 0x0FFF
+    int repetitionMinutes = 0; // 0 = none, else 1 to 1439 (a daily trigger repeated all day)
+    bool hasEndDate = false;   // always cleared by the program; kept for the file format
 
     bool operator==(const TTaskTrigger &o) const;
     bool operator!=(const TTaskTrigger &o) const { return !(*this == o); }
@@ -83,7 +86,8 @@ public:
     // The one program action (a task has at most one). SetProgram fills it;
     // the service opens that file with its default application.
     void AddProgramAction() { m_hasAction = true; }
-    void SetProgram(const QString &path); // throws when there is no action or the path holds a control character
+    void SetProgram(const QString &path); // throws when there is no action or the path holds a
+                                          // control character
     QString Program() const { return m_program; }
 
     // Pending triggers: AddTrigger starts one, the setters below change the one
@@ -113,8 +117,8 @@ public:
     QString AccountName() const { return m_account; }
 
     // Facts filled by FindTask/LoadTask/Tasks; a new task has none.
-    int32_t LastResult() const { return m_lastResult; }  // 0 before the first run
-    QDateTime NextRunTime() const { return m_nextRun; }  // invalid: no run due
+    int32_t LastResult() const { return m_lastResult; }       // 0 before the first run
+    QDateTime NextRunTime() const { return m_nextRun; }       // invalid: no run due
     QDateTime MostRecentRunTime() const { return m_lastRun; } // invalid: never run
 
     // The store's file of this task (empty until found or saved).

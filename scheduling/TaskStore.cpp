@@ -1,11 +1,11 @@
 #include "scheduling/TaskStore.h"
 
+#include "formats/DesktopEntry.h"
+#include "formats/IniFile.h"
 #include "formats/TextFile.h"
 #include "platform/FileLock.h"
 #include "platform/ProcessList.h"
 #include "scheduling/NextRun.h"
-#include "formats/DesktopEntry.h"
-#include "formats/IniFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,13 +32,15 @@ constexpr qint64 MaxStateFileBytes = 64 * 1024;
 
 QString g_serviceProgram;
 
-
 bool hasControl(const QString &s) {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // Values are written in quotes, so blanks at either end survive the INI rules.
-QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString quoted(const QString &s) {
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
 
 // A UTF-16 unit that is half of no pair cannot be written as UTF-8.
 bool isLoneSurrogate(const QString &s, qsizetype i) {
@@ -75,7 +77,8 @@ QString escapeText(const QString &s) {
         else if (c == QLatin1Char('\t'))
             out += QStringLiteral("\\t");
         else if (c.category() == QChar::Other_Control || isLoneSurrogate(s, i))
-            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            out += QStringLiteral("\\u") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
         else
             out += c;
     }
@@ -122,7 +125,8 @@ QString unescapeText(const QString &s) {
 }
 
 QString hexValue(uint32_t v, int digits) {
-    return QLatin1Char('$') + QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    return QLatin1Char('$') +
+           QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
 QString triggerTypeName(TTriggerType t) {
@@ -186,14 +190,19 @@ bool parseStart(const QString &text, QDate *date, QTime *time) {
 }
 
 QString startText(const QDate &date, const QTime &time) {
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+           time.toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace
 
-bool TTaskStoreAccess::HasControl(const QString &s) { return hasControl(s); }
+bool TTaskStoreAccess::HasControl(const QString &s) {
+    return hasControl(s);
+}
 
-QString TaskStoreLockPath(const QString &folder) { return folder + QStringLiteral("/.lock"); }
+QString TaskStoreLockPath(const QString &folder) {
+    return folder + QStringLiteral("/.lock");
+}
 
 // ---- files ------------------------------------------------------------------
 
@@ -201,32 +210,36 @@ QString TTaskStoreAccess::NameRefusal(const QString &name) {
     if (name.isEmpty())
         return QStringLiteral("The task name is empty");
     if (hasControl(name))
-        return QStringLiteral("The task name holds a control character (such as a line break): \"%1\"")
+        return QStringLiteral(
+                   "The task name holds a control character (such as a line break): \"%1\"")
             .arg(escapeText(name));
     if (hasLoneSurrogate(name))
-        return QStringLiteral("The task name holds a character that cannot be stored (half of a UTF-16 pair): \"%1\"")
+        return QStringLiteral("The task name holds a character that cannot be stored (half of a "
+                              "UTF-16 pair): \"%1\"")
             .arg(escapeText(name));
     return QString();
 }
 
 QString TTaskStoreAccess::FileBaseFor(const QString &name) {
-    static const QRegularExpression guid(
-        QStringLiteral("^\\{([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})\\}$"));
+    static const QRegularExpression guid(QStringLiteral(
+        "^\\{([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})\\}$"));
     const QString token = name.mid(name.lastIndexOf(QLatin1Char('#')) + 1);
     const QRegularExpressionMatch m = guid.match(token);
     if (m.hasMatch())
         return m.captured(1).toLower();
     return QStringLiteral("task-") +
-           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(32));
 }
 
 QStringList TTaskStoreAccess::TaskFiles(const QString &folder) {
     QDir dir(folder);
     QStringList files;
     // Every entry of the name, not only regular files: the reader names what it refuses.
-    const QStringList names = dir.entryList({QStringLiteral("*") + TaskFileSuffix},
-                                            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*") + TaskFileSuffix},
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &n : names)
         files << dir.filePath(n);
     return files;
@@ -263,12 +276,14 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
     if (!nameRefusal.isEmpty())
         return refuse(QStringLiteral("Name: ") + nameRefusal);
     t.m_creator = unescapeText(ini.readString(TaskSection, QStringLiteral("Author"), QString()));
-    t.m_description = unescapeText(ini.readString(TaskSection, QStringLiteral("Description"), QString()));
+    t.m_description =
+        unescapeText(ini.readString(TaskSection, QStringLiteral("Description"), QString()));
     t.m_program = ini.readString(TaskSection, QStringLiteral("Program"), QString());
     if (t.m_program.isEmpty())
         return refuse(QStringLiteral("Program is missing or empty: the task has nothing to run"));
     if (hasControl(t.m_program))
-        return refuse(QStringLiteral("Program=\"%1\": holds a control character").arg(shown(t.m_program)));
+        return refuse(
+            QStringLiteral("Program=\"%1\": holds a control character").arg(shown(t.m_program)));
     t.m_hasAction = true;
     t.m_account = unescapeText(ini.readString(TaskSection, QStringLiteral("Account"), QString()));
     const auto number = [&](const QString &section, const QString &key, int def, int low, int high,
@@ -285,30 +300,37 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
         return true;
     };
     int onlyLoggedOn = 1;
-    if (!number(TaskSection, QStringLiteral("OnlyLoggedOn"), 1, 0, 1, QStringLiteral("0 or 1"), &onlyLoggedOn))
+    if (!number(TaskSection, QStringLiteral("OnlyLoggedOn"), 1, 0, 1, QStringLiteral("0 or 1"),
+                &onlyLoggedOn))
         return false;
     t.m_onlyLoggedOn = onlyLoggedOn != 0;
     if (ini.sectionExists(TriggerSection)) {
         TTaskTrigger trig;
         const QString type = ini.readString(TriggerSection, QStringLiteral("Type"), QString());
         if (!parseTriggerType(type, &trig.type))
-            return refuse(QStringLiteral("Type=%1: must be daily, weekly or monthly").arg(shown(type)));
+            return refuse(
+                QStringLiteral("Type=%1: must be daily, weekly or monthly").arg(shown(type)));
         const QString start = ini.readString(TriggerSection, QStringLiteral("Start"), QString());
         if (!parseStart(start, &trig.startDate, &trig.startTime))
-            return refuse(QStringLiteral("Start=%1: not a local date and time such as 2026-03-11T08:00").arg(shown(start)));
+            return refuse(
+                QStringLiteral("Start=%1: not a local date and time such as 2026-03-11T08:00")
+                    .arg(shown(start)));
         int v = 0;
         switch (trig.type) {
         case TTriggerType::Daily:
-            if (!number(TriggerSection, QStringLiteral("DaysInterval"), 1, 1, 32767, QStringLiteral("1 to 32767"), &v))
+            if (!number(TriggerSection, QStringLiteral("DaysInterval"), 1, 1, 32767,
+                        QStringLiteral("1 to 32767"), &v))
                 return false;
             trig.daysInterval = v;
             break;
         case TTriggerType::Weekly:
-            if (!number(TriggerSection, QStringLiteral("WeeksInterval"), 1, 1, 52, QStringLiteral("1 to 52"), &v))
+            if (!number(TriggerSection, QStringLiteral("WeeksInterval"), 1, 1, 52,
+                        QStringLiteral("1 to 52"), &v))
                 return false;
             trig.weeksInterval = v;
             if (!ini.valueExists(TriggerSection, QStringLiteral("DaysOfWeek")))
-                return refuse(QStringLiteral("DaysOfWeek is missing: a weekly trigger needs its days"));
+                return refuse(
+                    QStringLiteral("DaysOfWeek is missing: a weekly trigger needs its days"));
             if (!number(TriggerSection, QStringLiteral("DaysOfWeek"), 0, 1, 0x7F,
                         QStringLiteral("$01 (Sunday) to $7F (every day); at least one day"), &v))
                 return false;
@@ -316,13 +338,18 @@ bool TTaskStoreAccess::ReadTaskFile(const QString &file, TScheduledTask *task, Q
             break;
         case TTriggerType::MonthlyDate:
             if (!ini.valueExists(TriggerSection, QStringLiteral("DaysOfMonth")))
-                return refuse(QStringLiteral("DaysOfMonth is missing: a monthly trigger needs its days"));
-            if (!number(TriggerSection, QStringLiteral("DaysOfMonth"), 0, 1, 0x7FFFFFFF,
-                        QStringLiteral("$00000001 (day 1) to $7FFFFFFF (every day); at least one day"), &v))
+                return refuse(
+                    QStringLiteral("DaysOfMonth is missing: a monthly trigger needs its days"));
+            if (!number(
+                    TriggerSection, QStringLiteral("DaysOfMonth"), 0, 1, 0x7FFFFFFF,
+                    QStringLiteral("$00000001 (day 1) to $7FFFFFFF (every day); at least one day"),
+                    &v))
                 return false;
             trig.daysOfMonth = uint32_t(v);
-            if (!number(TriggerSection, QStringLiteral("Months"), 0x0FFF, 1, 0x0FFF,
-                        QStringLiteral("$0001 (January) to $0FFF (every month); at least one month"), &v))
+            if (!number(
+                    TriggerSection, QStringLiteral("Months"), 0x0FFF, 1, 0x0FFF,
+                    QStringLiteral("$0001 (January) to $0FFF (every month); at least one month"),
+                    &v))
                 return false;
             trig.months = uint32_t(v);
             break;
@@ -348,7 +375,8 @@ QByteArray TTaskStoreAccess::TaskFileText(const TScheduledTask &t) {
           << QStringLiteral("OnlyLoggedOn=") + QString::number(t.m_onlyLoggedOn ? 1 : 0);
     if (!t.m_triggers.isEmpty()) {
         const TTaskTrigger &g = t.m_triggers.first();
-        lines << QString() << QStringLiteral("[Trigger0]") << QStringLiteral("Type=") + triggerTypeName(g.type)
+        lines << QString() << QStringLiteral("[Trigger0]")
+              << QStringLiteral("Type=") + triggerTypeName(g.type)
               << QStringLiteral("Start=") + startText(g.startDate, g.startTime);
         switch (g.type) {
         case TTriggerType::Daily:
@@ -375,7 +403,10 @@ TTaskRunState TTaskStoreAccess::ReadState(const QString &taskFile, QString *erro
     const QString path = StatePathOf(taskFile);
     if (!ReadRegularFile(path, MaxStateFileBytes, &bytes, &why, LinkRule::Refuse)) {
         if (error && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
-            *error = path + (why.startsWith(QLatin1String("is ")) ? QStringLiteral(" ") : QStringLiteral(": ")) + why;
+            *error = path +
+                     (why.startsWith(QLatin1String("is ")) ? QStringLiteral(" ")
+                                                           : QStringLiteral(": ")) +
+                     why;
         return s;
     }
     const TIniDocument ini(SplitLines(DecodeSettingsText(std::move(bytes))));
@@ -391,11 +422,13 @@ bool TTaskStoreAccess::WriteState(const QString &taskFile, const TTaskRunState &
     // With its offset, so that a run in the repeated autumn hour reads back as that very instant.
     lines << QStringLiteral("[State]")
           << QStringLiteral("LastRun=") +
-                 (s.lastRun.isValid() ? s.lastRun.toOffsetFromUtc(s.lastRun.offsetFromUtc()).toString(Qt::ISODate)
-                                      : QString())
+                 (s.lastRun.isValid()
+                      ? s.lastRun.toOffsetFromUtc(s.lastRun.offsetFromUtc()).toString(Qt::ISODate)
+                      : QString())
           << QStringLiteral("LastResult=") + QString::number(s.lastResult);
     if (s.pid > 0)
-        lines << QStringLiteral("Pid=") + QString::number(s.pid) << QStringLiteral("PidStart=") + QString::number(s.pidStart);
+        lines << QStringLiteral("Pid=") + QString::number(s.pid)
+              << QStringLiteral("PidStart=") + QString::number(s.pidStart);
     return WriteFileAtomicNoFollow(StatePathOf(taskFile), EncodeCrLfLines(lines), error);
 }
 
@@ -413,7 +446,8 @@ void TTaskStoreAccess::FillFacts(TScheduledTask *task, const QDateTime &now) {
     const TTaskRunState s = ReadState(task->m_file);
     task->m_lastRun = s.lastRun;
     task->m_lastResult = EffectiveResult(s);
-    task->m_nextRun = task->m_triggers.isEmpty() ? QDateTime() : NextRunAfter(task->m_triggers.first(), now);
+    task->m_nextRun =
+        task->m_triggers.isEmpty() ? QDateTime() : NextRunAfter(task->m_triggers.first(), now);
 }
 
 // ---- the service's places ------------------------------------------------------
@@ -422,9 +456,11 @@ QString ServiceLockPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime + QStringLiteral("/tarnwick-scheduler.lock");
-    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick");
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/tarnwick");
     QDir().mkpath(own);
-    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(own,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return own + QStringLiteral("/scheduler.lock");
 }
 
@@ -454,15 +490,20 @@ bool InstallServiceAutostart(const QString &program, QString *error) {
     lines << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=Tarnwick scheduler")
           << QStringLiteral("Comment=Runs the scheduled Tarnwick batches while you are logged on")
-          << QStringLiteral("Exec=") + DesktopExecProgram(program) + QStringLiteral(" -scheduler-service")
+          << QStringLiteral("Exec=") + DesktopExecProgram(program) +
+                 QStringLiteral(" -scheduler-service")
           << QStringLiteral("NoDisplay=true") << QStringLiteral("Terminal=false");
     return WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n', error);
 }
 
-void RemoveServiceAutostart() { QFile::remove(ServiceAutostartPath()); }
+void RemoveServiceAutostart() {
+    QFile::remove(ServiceAutostartPath());
+}
 
 QString ServiceProgram() {
     return g_serviceProgram.isEmpty() ? QCoreApplication::applicationFilePath() : g_serviceProgram;
 }
 
-void SetServiceProgram(const QString &path) { g_serviceProgram = path; }
+void SetServiceProgram(const QString &path) {
+    g_serviceProgram = path;
+}

@@ -13,10 +13,10 @@ inline const QString TaskFileSuffix = QStringLiteral(".task");
 QString TaskStoreLockPath(const QString &folder);
 
 struct TTaskRunState {
-    QDateTime lastRun;      // invalid: never run
+    QDateTime lastRun; // invalid: never run
     int32_t lastResult = 0;
-    qint64 pid = 0;         // > 0 while a run is going on
-    quint64 pidStart = 0;   // that process's start time, against a reused pid
+    qint64 pid = 0;       // > 0 while a run is going on
+    quint64 pidStart = 0; // that process's start time, against a reused pid
 };
 
 class TTaskStoreAccess {

@@ -1,7 +1,7 @@
 #include "settings/FileAssociation.h"
 
-#include "model/Messages.h"
 #include "formats/TextFile.h"
+#include "model/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -193,58 +193,61 @@ void Reg_SaveConfig() {
         return;
     }
     QString error;
-    const bool saved = g_ini->Update([&](TIniDocument &ini) {
-        ini.writeString(
-            Information, QStringLiteral("Version"),
-            QStringLiteral("%1 %2 - %3").arg(v.ProductName, v.ProductVersion, v.FileVersion));
-        ini.writeInteger(Information, QStringLiteral("VersionNumber"), SettingsVersionNumber);
-        ini.writeString(Information, QStringLiteral("GetTarnwickAt"), GetTarnwickAt);
-        ini.writeString(Information, QStringLiteral("Time"), time);
-        ini.writeInteger(Information, QStringLiteral("Count"), c.Count);
-        ini.writeBool(Options, QStringLiteral("ShowSplash"), c.ShowSplash);
-        ini.writeBool(Options, QStringLiteral("ShowProgress"), c.ShowProgress);
-        ini.writeBool(Options, QStringLiteral("ShowMess"), c.ShowMess);
-        ini.writeBool(Options, QStringLiteral("Small"), c.Small);
-        ini.writeBool(Options, QStringLiteral("FirstRun"), false);
-        ini.writeInteger(Options, QStringLiteral("InstallDate"), c.InstallDate);
-        ini.writeString(Paths, QStringLiteral("VelloranExeLocation"), c.VelloranExeLocation);
-        ini.writeString(Paths, QStringLiteral("DefaultWorkingDir"), c.DefaultWorkingDir);
-        if (form.maximized) {
-            ini.writeBool(Form, QStringLiteral("Maximized"), true);
-        } else {
-            ini.writeInteger(Form, QStringLiteral("Left"), form.left);
-            ini.writeInteger(Form, QStringLiteral("Top"), form.top);
-            ini.writeInteger(Form, QStringLiteral("Width"), form.width);
-            ini.writeInteger(Form, QStringLiteral("Height"), form.height);
-            ini.writeBool(Form, QStringLiteral("Maximized"), false);
-        }
-        ini.writeInteger(Form, QStringLiteral("ProgressLeft"), c.ProgressLeft);
-        ini.writeInteger(Form, QStringLiteral("ProgressTop"), c.ProgressTop);
-        for (int i = 0; i < form.columnWidths.size(); ++i)
-            ini.writeInteger(Form, QStringLiteral("Column") + QString::number(i),
-                             form.columnWidths[i]);
-        ini.writeInteger(Options, QStringLiteral("Schedule_TypeLastUsed"), c.ScheduleKindLastUsed);
-        ini.writeInteger(Options, QStringLiteral("Schedule_MinutesLastUsed"),
-                         c.ScheduleMinutesLastUsed);
-
-        // Keys of a longer earlier list stay; the reader skips files that are gone.
-        for (int i = 0; i < form.recentFiles.size(); ++i)
-            ini.writeString(RecentFiles, QString::number(i), form.recentFiles[i]);
-
-        ini.eraseSection(InstancePathsSection);
-        ini.eraseSection(InstanceColorsSection);
-        QList<QPair<QString, QString>> paths, colors;
-        for (int i = 0; i < InstancePaths.size(); ++i) {
-            const QString &p = InstancePaths.at(i);
-            paths.append({InstanceLineName(p), InstanceLineValue(p)});
-            if (i < InstanceColors.size()) {
-                const QString &col = InstanceColors.at(i);
-                colors.append({InstanceLineName(col), InstanceLineValue(col)});
+    const bool saved = g_ini->Update(
+        [&](TIniDocument &ini) {
+            ini.writeString(
+                Information, QStringLiteral("Version"),
+                QStringLiteral("%1 %2 - %3").arg(v.ProductName, v.ProductVersion, v.FileVersion));
+            ini.writeInteger(Information, QStringLiteral("VersionNumber"), SettingsVersionNumber);
+            ini.writeString(Information, QStringLiteral("GetTarnwickAt"), GetTarnwickAt);
+            ini.writeString(Information, QStringLiteral("Time"), time);
+            ini.writeInteger(Information, QStringLiteral("Count"), c.Count);
+            ini.writeBool(Options, QStringLiteral("ShowSplash"), c.ShowSplash);
+            ini.writeBool(Options, QStringLiteral("ShowProgress"), c.ShowProgress);
+            ini.writeBool(Options, QStringLiteral("ShowMess"), c.ShowMess);
+            ini.writeBool(Options, QStringLiteral("Small"), c.Small);
+            ini.writeBool(Options, QStringLiteral("FirstRun"), false);
+            ini.writeInteger(Options, QStringLiteral("InstallDate"), c.InstallDate);
+            ini.writeString(Paths, QStringLiteral("VelloranExeLocation"), c.VelloranExeLocation);
+            ini.writeString(Paths, QStringLiteral("DefaultWorkingDir"), c.DefaultWorkingDir);
+            if (form.maximized) {
+                ini.writeBool(Form, QStringLiteral("Maximized"), true);
+            } else {
+                ini.writeInteger(Form, QStringLiteral("Left"), form.left);
+                ini.writeInteger(Form, QStringLiteral("Top"), form.top);
+                ini.writeInteger(Form, QStringLiteral("Width"), form.width);
+                ini.writeInteger(Form, QStringLiteral("Height"), form.height);
+                ini.writeBool(Form, QStringLiteral("Maximized"), false);
             }
-        }
-        ini.writeKeys(InstancePathsSection, paths);
-        ini.writeKeys(InstanceColorsSection, colors);
-    }, &error);
+            ini.writeInteger(Form, QStringLiteral("ProgressLeft"), c.ProgressLeft);
+            ini.writeInteger(Form, QStringLiteral("ProgressTop"), c.ProgressTop);
+            for (int i = 0; i < form.columnWidths.size(); ++i)
+                ini.writeInteger(Form, QStringLiteral("Column") + QString::number(i),
+                                 form.columnWidths[i]);
+            ini.writeInteger(Options, QStringLiteral("Schedule_TypeLastUsed"),
+                             c.ScheduleKindLastUsed);
+            ini.writeInteger(Options, QStringLiteral("Schedule_MinutesLastUsed"),
+                             c.ScheduleMinutesLastUsed);
+
+            // Keys of a longer earlier list stay; the reader skips files that are gone.
+            for (int i = 0; i < form.recentFiles.size(); ++i)
+                ini.writeString(RecentFiles, QString::number(i), form.recentFiles[i]);
+
+            ini.eraseSection(InstancePathsSection);
+            ini.eraseSection(InstanceColorsSection);
+            QList<QPair<QString, QString>> paths, colors;
+            for (int i = 0; i < InstancePaths.size(); ++i) {
+                const QString &p = InstancePaths.at(i);
+                paths.append({InstanceLineName(p), InstanceLineValue(p)});
+                if (i < InstanceColors.size()) {
+                    const QString &col = InstanceColors.at(i);
+                    colors.append({InstanceLineName(col), InstanceLineValue(col)});
+                }
+            }
+            ini.writeKeys(InstancePathsSection, paths);
+            ini.writeKeys(InstanceColorsSection, colors);
+        },
+        &error);
     if (!saved)
         tellOnce(error);
     TraceStep(QStringLiteral("Reg_SaveConfig end"));

@@ -83,7 +83,8 @@ bool Reg_FindVelloran() {
         const QStringList folders = RegistryFolders();
         bool anyFile = false;
         for (const QString &folder : folders)
-            anyFile = anyFile || !QDir(folder).entryList({QStringLiteral("*.reg")}, QDir::Files).isEmpty();
+            anyFile = anyFile ||
+                      !QDir(folder).entryList({QStringLiteral("*.reg")}, QDir::Files).isEmpty();
         QString found;
         if (!anyFile)
             found = QStringLiteral("No registry file was found");
@@ -92,8 +93,8 @@ bool Reg_FindVelloran() {
         else
             found = QStringLiteral("The registry files record version %1").arg(recorded);
         ShowPlainMessage(VelloranTooOldMessage + QLatin1Char('\n') + found +
-                         QStringLiteral(" (folders searched: ") + folders.join(QStringLiteral(", ")) +
-                         QLatin1Char(')'));
+                         QStringLiteral(" (folders searched: ") +
+                         folders.join(QStringLiteral(", ")) + QLatin1Char(')'));
         return false;
     }
     VelloranDataDir = AddBackslash(Reg_GetSpecialFolder(5)) + QStringLiteral("VelloranData");

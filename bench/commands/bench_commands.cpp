@@ -19,7 +19,9 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+double msSince(const QElapsedTimer &t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 // Until the list has painted what the command changed.
 void shown(TTarnwickF &w) {
@@ -98,9 +100,13 @@ int main(int argc, char **argv) {
     data_FreeMem();
     const double l = median(listing), d = median(drops), m = median(moves), x = median(deletes);
     std::printf("editor commands (median of %d, offscreen, until the list has painted)\n", rounds);
-    std::printf("  drop a folder of 5000 scenarios: %.1f ms  (goal < 500 ms, %.2f of goal; bare listing %.1f ms, %.0fx)\n",
+    std::printf("  drop a folder of 5000 scenarios: %.1f ms  (goal < 500 ms, %.2f of goal; bare "
+                "listing %.1f ms, %.0fx)\n",
                 d, d / 500.0, l, l > 0 ? d / l : 0.0);
-    std::printf("  Move Down, 5000 of 10000 rows:   %.1f ms  (goal < 200 ms, %.2f of goal)\n", m, m / 200.0);
-    std::printf("  Delete, 5000 gapped of 10000:    %.1f ms  (no goal; for comparison with Move Down)\n", x);
+    std::printf("  Move Down, 5000 of 10000 rows:   %.1f ms  (goal < 200 ms, %.2f of goal)\n", m,
+                m / 200.0);
+    std::printf(
+        "  Delete, 5000 gapped of 10000:    %.1f ms  (no goal; for comparison with Move Down)\n",
+        x);
     return (d < 500.0 && m < 200.0) ? 0 : 1;
 }

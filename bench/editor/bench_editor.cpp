@@ -26,11 +26,11 @@
 
 #include <xcb/xcb.h>
 
-#include <poll.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,7 +94,8 @@ int child(int argc, char **argv, const QString &settingsDir, const QString &batc
 // Waits until the window shows something: a new window shows the server's black until
 // its program draws into it, and both programs draw a light table. The time since
 // `clock` started, in ms, or -1 after the timeout.
-double waitForPaint(xcb_connection_t *c, xcb_window_t w, const QElapsedTimer &clock, int timeoutMs) {
+double waitForPaint(xcb_connection_t *c, xcb_window_t w, const QElapsedTimer &clock,
+                    int timeoutMs) {
     xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     if (!g)
         return -1;
@@ -102,7 +103,8 @@ double waitForPaint(xcb_connection_t *c, xcb_window_t w, const QElapsedTimer &cl
     std::free(g);
     while (clock.elapsed() < timeoutMs) {
         xcb_get_image_reply_t *img = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, int16_t(y), width, 1, ~0u), nullptr);
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, int16_t(y), width, 1, ~0u),
+            nullptr);
         bool drawn = false;
         if (img) {
             const uint8_t *bytes = xcb_get_image_data(img);
@@ -126,17 +128,21 @@ double waitForMappedWindow(xcb_connection_t *c, xcb_atom_t netName, xcb_atom_t u
     while (clock.elapsed() < timeoutMs) {
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
             const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
-            const xcb_window_t w = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
+            const xcb_window_t w =
+                mapped ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
             std::free(e);
             if (!mapped)
                 continue;
             for (xcb_atom_t name : {netName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
                 xcb_get_property_reply_t *r = xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, w, name, name == netName ? utf8 : xcb_atom_t(XCB_ATOM_STRING), 0, 1024),
+                    c,
+                    xcb_get_property(c, 0, w, name,
+                                     name == netName ? utf8 : xcb_atom_t(XCB_ATOM_STRING), 0, 1024),
                     nullptr);
-                const QByteArray got = r ? QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
-                                                      xcb_get_property_value_length(r))
-                                         : QByteArray();
+                const QByteArray got =
+                    r ? QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
+                                   xcb_get_property_value_length(r))
+                      : QByteArray();
                 std::free(r);
                 if (got == title)
                     return waitForPaint(c, w, clock, timeoutMs);
@@ -217,9 +223,10 @@ int main(int argc, char **argv) {
         QFile reg(registry + "/velloran.reg");
         if (!reg.open(QIODevice::WriteOnly))
             return 1;
-        reg.write("Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Velloran\\Globals]\r\n"
-                  "\"previousToolVersion\"=\"2.60.71\"\r\n");
+        reg.write(
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Velloran\\Globals]\r\n"
+            "\"previousToolVersion\"=\"2.60.71\"\r\n");
         const QString data = dir.filePath("Documents/TarnwickData/");
         QDir().mkpath(data);
         if (!QFile::copy(settings + "Tarnwick.ini", data + "Tarnwick.ini"))
@@ -315,12 +322,13 @@ int main(int argc, char **argv) {
                  select = median(selects);
     const double ratio = peerStart > 0 ? start / peerStart : 0;
     std::printf("editor, %d jobs, %d rounds\n", JobCount, rounds);
-    std::printf("  start to titled window (X):  median %8.1f ms   peer %8.1f ms   ratio %.2f   goal 1.50\n",
-                start, peerStart, ratio);
+    std::printf(
+        "  start to titled window (X):  median %8.1f ms   peer %8.1f ms   ratio %.2f   goal 1.50\n",
+        start, peerStart, ratio);
     std::printf("  processor time to the same:  median %8.1f ms   peer %8.1f ms   ratio %.2f\n",
                 median(editorCpu), median(peerCpu),
                 median(peerCpu) > 0 ? median(editorCpu) / median(peerCpu) : 0);
-    std::printf("  select all + set delay:      median %8.1f ms   goal 200 ms   ratio %.2f\n", select,
-                select / 200);
+    std::printf("  select all + set delay:      median %8.1f ms   goal 200 ms   ratio %.2f\n",
+                select, select / 200);
     return ratio <= 1.5 && select < 200 ? 0 : 2;
 }

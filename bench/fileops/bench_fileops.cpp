@@ -233,10 +233,11 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "a tree delete failed\n");
             status = 1;
         }
-        const QByteArray what = QStringLiteral("delete %1k").arg(folders * FilesPerFolder / 1000).toLatin1();
+        const QByteArray what =
+            QStringLiteral("delete %1k").arg(folders * FilesPerFolder / 1000).toLatin1();
         report(what.constData(), median(ours), median(rm), "rm -rf", DeleteGoal);
-        std::printf("             (%d folders of %d files each, medians of %d rounds)\n",
-                    folders, FilesPerFolder, rounds);
+        std::printf("             (%d folders of %d files each, medians of %d rounds)\n", folders,
+                    FilesPerFolder, rounds);
     }
     data_FreeMem();
     return status;

@@ -83,7 +83,8 @@ void makeLogs(const QString &folder, int runs, bool records, int padding) {
     QDir().mkpath(folder);
     const QString batch = QStringLiteral("/home/ann/batches/minutely.twk");
     const QDateTime first(QDate(2026, 3, 1), QTime(0, 0, 5));
-    const QString months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QString months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int i = 0; i < runs; ++i) {
         const QDateTime start = first.addSecs(60 * i);
         const QString path = folder + QStringLiteral("minutelyLog_%1%2%3_%4.txt")
@@ -101,10 +102,14 @@ void makeLogs(const QString &folder, int runs, bool records, int padding) {
             log += (stamp + QStringLiteral("/srv/in/file%1.csv ... copied.\r\n").arg(p)).toUtf8();
         log += (stamp + "Running /usr/local/bin/import-csv...\r\n").toUtf8();
         if (fails)
-            log += (stamp + "Run Error!\r\n" + stamp + "No program import-csv was found in the PATH folders\r\n").toUtf8();
-        log += (stamp + "\r\n" + stamp + "Batch completed in 0 hours 0 minutes 2 seconds.\r\n").toUtf8();
+            log += (stamp + "Run Error!\r\n" + stamp +
+                    "No program import-csv was found in the PATH folders\r\n")
+                       .toUtf8();
+        log += (stamp + "\r\n" + stamp + "Batch completed in 0 hours 0 minutes 2 seconds.\r\n")
+                   .toUtf8();
         log += (stamp + "Tarnwick results have been logged to " + path + "\r\n").toUtf8();
-        log += (stamp + "Please check the Velloran log files for the results of Velloran jobs.\r\n").toUtf8();
+        log += (stamp + "Please check the Velloran log files for the results of Velloran jobs.\r\n")
+                   .toUtf8();
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(log);
@@ -145,7 +150,9 @@ int main(int argc, char **argv) {
     QTemporaryDir tmpDir;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool reuse = !keep.isEmpty() && QFileInfo::exists(keep + "/long");
-    auto path = [&](const QString &name) { return keep.isEmpty() ? tmpDir.filePath(name) : keep + "/" + name; };
+    auto path = [&](const QString &name) {
+        return keep.isEmpty() ? tmpDir.filePath(name) : keep + "/" + name;
+    };
     const QString withRecords = path("records");
     const QString logsOnly = path("logs");
     const QString longLogs = path("long");
@@ -167,8 +174,9 @@ int main(int argc, char **argv) {
 
     const QString catScript = QStringLiteral("find \"$0\" -type f -exec cat {} + > /dev/null");
     std::printf("\n-history over 10,000 logs, whole process (goal <= 1000 ms):\n");
-    for (const auto &[name, home] : {std::pair{"with records", withRecords}, std::pair{"logs only", logsOnly},
-                                     std::pair{"logs only, 10x longer", longLogs}}) {
+    for (const auto &[name, home] :
+         {std::pair{"with records", withRecords}, std::pair{"logs only", logsOnly},
+          std::pair{"logs only, 10x longer", longLogs}}) {
         std::vector<double> ours, oursCpu, peer, peerCpu, mem;
         int status = 0;
         for (int i = 0; i < rounds; ++i) {
@@ -181,14 +189,17 @@ int main(int argc, char **argv) {
             peer.push_back(c.ms);
             peerCpu.push_back(c.cpuMs);
         }
-        std::printf("  %-22s median %7.1f ms (cpu %6.1f ms), peak %5.1f MiB, status %d; cat of every file "
-                    "%7.1f ms (cpu %6.1f ms); ratio %.2f\n",
-                    name, median(ours), median(oursCpu), median(mem), status, median(peer), median(peerCpu),
-                    median(ours) / median(peer));
+        std::printf(
+            "  %-22s median %7.1f ms (cpu %6.1f ms), peak %5.1f MiB, status %d; cat of every file "
+            "%7.1f ms (cpu %6.1f ms); ratio %.2f\n",
+            name, median(ours), median(oursCpu), median(mem), status, median(peer), median(peerCpu),
+            median(ours) / median(peer));
     }
 
-    std::printf("\nRun History window, 10,000 runs of one batch, read + shown + painted (goal <= 1000 ms):\n");
-    for (const auto &[name, home] : {std::pair{"with records", withRecords}, std::pair{"logs only", logsOnly}}) {
+    std::printf("\nRun History window, 10,000 runs of one batch, read + shown + painted (goal <= "
+                "1000 ms):\n");
+    for (const auto &[name, home] :
+         {std::pair{"with records", withRecords}, std::pair{"logs only", logsOnly}}) {
         const double ms = medianMs(rounds, [&] {
             TRunHistoryForm form;
             form.resize(800, 600);
@@ -203,13 +214,16 @@ int main(int argc, char **argv) {
     TRunDetail big;
     big.info.start = QDateTime(QDate(2026, 3, 1), QTime(1, 0));
     for (int i = 0; i < 10000; ++i)
-        big.jobs.append({qint64(i) * 700, qint64(i) * 700 + 650, "Run", QString("/bin/job%1").arg(i), i % 97 == 0});
+        big.jobs.append({qint64(i) * 700, qint64(i) * 700 + 650, "Run",
+                         QString("/bin/job%1").arg(i), i % 97 == 0});
     big.spanMs = 10000 * 700;
     TRunTimeline timeline;
     timeline.resize(1200, 120);
     timeline.setRun(big);
     const double paint = medianMs(rounds, [&] { timeline.grab(); });
-    std::printf("\nTimeline of a run of 10,000 jobs, painted at 1200 px (goal <= 200 ms): median %.1f ms\n", paint);
+    std::printf(
+        "\nTimeline of a run of 10,000 jobs, painted at 1200 px (goal <= 200 ms): median %.1f ms\n",
+        paint);
     // Reading such a run's record as the window does when the run is selected.
     const QString bigLog = path("big/bigLog_Mar012026_010000.txt");
     QDir().mkpath(path("big"));

@@ -29,14 +29,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <spawn.h>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,9 +77,11 @@ Result runOnce(const QString &program, const QStringList &args, const QStringLis
     int status = 0;
     rusage u{};
     wait4(pid, &status, 0, &u);
-    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.peakMiB = u.ru_maxrss / 1024.0;
-    r.cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    r.cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+              (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
@@ -146,7 +148,8 @@ int main(int argc, char **argv) {
             write(QString("%1/d%2/f%3.txt").arg(src).arg(d).arg(f), QByteArray(200, 'x'));
     const QString dst = dir.filePath("dst");
     const QString copyBatch = dir.filePath("copy.twk");
-    write(copyBatch, "Tarnwick 3.0\r\n" + job("Copy " + src.toUtf8() + "/*", dst.toUtf8() + "/", ""));
+    write(copyBatch,
+          "Tarnwick 3.0\r\n" + job("Copy " + src.toUtf8() + "/*", dst.toUtf8() + "/", ""));
 
     const QString trueBatch = dir.filePath("hundred.twk");
     QByteArray t = "Tarnwick 3.0\r\n";
@@ -170,15 +173,16 @@ int main(int argc, char **argv) {
         QDir(logDir).removeRecursively();
     };
     bool failed = false;
-    auto measure = [&](const QProcessEnvironment &env, const QStringList &twArgs, const QString &peer,
-                       const QStringList &peerArgs, int n, const QProcessEnvironment *peerEnv = nullptr) {
+    auto measure = [&](const QProcessEnvironment &env, const QStringList &twArgs,
+                       const QString &peer, const QStringList &peerArgs, int n,
+                       const QProcessEnvironment *peerEnv = nullptr) {
         std::vector<double> a, b, peak, ac, bc;
         for (int i = 0; i < n; ++i) {
             clean();
             const Result r = runOnce(tw, twArgs, env.toStringList());
             if (r.status != 0) {
-                std::fprintf(stderr, "tarnwick %s ended with status %d\n", qPrintable(twArgs.join(' ')),
-                             r.status);
+                std::fprintf(stderr, "tarnwick %s ended with status %d\n",
+                             qPrintable(twArgs.join(' ')), r.status);
                 failed = true;
             }
             a.push_back(r.ms);
@@ -194,12 +198,12 @@ int main(int argc, char **argv) {
 
     auto report = [](const char *what, const Figures &f, const char *peer, double goal) {
         const double ratio = f.tw / f.peer;
-        std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f (goal <= %.1f)%s\n", what, f.tw, peer,
-                    f.peer, ratio, goal, ratio <= goal ? "" : "  MISSED");
+        std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f (goal <= %.1f)%s\n", what, f.tw,
+                    peer, f.peer, ratio, goal, ratio <= goal ? "" : "  MISSED");
         // On a busy machine the wall time is mostly waiting for a processor; the CPU
         // time shows what each side really spent.
-        std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU; ratio %5.2f\n", "", f.twCpu, peer, f.peerCpu,
-                    f.peerCpu > 0 ? f.twCpu / f.peerCpu : 0.0);
+        std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU; ratio %5.2f\n", "", f.twCpu, peer,
+                    f.peerCpu, f.peerCpu > 0 ? f.twCpu / f.peerCpu : 0.0);
         return ratio <= goal;
     };
 
@@ -207,43 +211,51 @@ int main(int argc, char **argv) {
     std::printf("whole tarnwick -execute runs against their peers, medians of %d rounds\n", rounds);
     std::printf("without a display (offscreen platform):\n");
     ok &= report("copy of a 10,000-file tree:",
-                 measure(headless, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds), "cp -r:", 1.2);
+                 measure(headless, {"-execute", copyBatch}, "/bin/cp", {"-r", src, dst}, rounds),
+                 "cp -r:", 1.2);
     ok &= report("100 waited /bin/true jobs:",
-                 measure(headless, {"-execute", trueBatch}, "/bin/sh", {script, dir.filePath("s.log")}, rounds),
+                 measure(headless, {"-execute", trueBatch}, "/bin/sh",
+                         {script, dir.filePath("s.log")}, rounds),
                  "shell script:", 1.2);
     ok &= report("a batch of one remark:",
-                 measure(headless, {"-execute", one}, QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
+                 measure(headless, {"-execute", one},
+                         QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
                          {"--bare-gui"}, rounds),
                  "bare QGuiApplication:", 1.5);
     const Figures f10 = measure(headless, {"-execute", small}, "/bin/true", {}, rounds);
-    const Figures f100 = measure(headless, {"-execute", large}, "/bin/true", {}, std::max(1, rounds / 2));
+    const Figures f100 =
+        measure(headless, {"-execute", large}, "/bin/true", {}, std::max(1, rounds / 2));
     const double scale = f100.tw / f10.tw;
-    std::printf("  100,000 remarks: %.1f ms, peak %.1f MiB; 10,000 remarks: %.1f ms, peak %.1f MiB; "
-                "ratio %.2f (goal 10 +- 2), peak goal < 48 MiB%s\n",
-                f100.tw, f100.twPeak, f10.tw, f10.twPeak, scale,
-                (scale >= 8 && scale <= 12 && f100.twPeak < 48) ? "" : "  MISSED");
+    std::printf(
+        "  100,000 remarks: %.1f ms, peak %.1f MiB; 10,000 remarks: %.1f ms, peak %.1f MiB; "
+        "ratio %.2f (goal 10 +- 2), peak goal < 48 MiB%s\n",
+        f100.tw, f100.twPeak, f10.tw, f10.twPeak, scale,
+        (scale >= 8 && scale <= 12 && f100.twPeak < 48) ? "" : "  MISSED");
     ok &= scale >= 8 && scale <= 12 && f100.twPeak < 48;
 
     if (display.isEmpty()) {
         std::printf("with the window: skipped, DISPLAY is not set\n");
     } else {
-        std::printf("with the window shown (DISPLAY %s), against the same batch without a display:\n",
-                    qPrintable(display));
+        std::printf(
+            "with the window shown (DISPLAY %s), against the same batch without a display:\n",
+            qPrintable(display));
         // A run that ends well closes its window after a fixed pause of 300 ms.
         auto reportWindowed = [](const char *what, const Figures &f) {
             const double ratio = (f.tw - 300.0) / f.peer;
             std::printf("  %-34s %9.1f ms; %-22s %9.1f ms; ratio %5.2f less the 300 ms pause "
                         "(goal <= 1.15), %5.2f in all%s\n",
-                        what, f.tw, "no display:", f.peer, ratio, f.tw / f.peer, ratio <= 1.15 ? "" : "  MISSED");
-            std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU\n", "", f.twCpu, "no display:", f.peerCpu);
+                        what, f.tw, "no display:", f.peer, ratio, f.tw / f.peer,
+                        ratio <= 1.15 ? "" : "  MISSED");
+            std::printf("  %-34s %9.1f ms CPU; %-18s %9.1f ms CPU\n", "", f.twCpu,
+                        "no display:", f.peerCpu);
             return ratio <= 1.15;
         };
         ok &= reportWindowed("copy of a 10,000-file tree:",
-                             measure(windowed, {"-execute", copyBatch}, tw, {"-execute", copyBatch}, rounds,
-                                     &headless));
+                             measure(windowed, {"-execute", copyBatch}, tw, {"-execute", copyBatch},
+                                     rounds, &headless));
         ok &= reportWindowed("100 waited /bin/true jobs:",
-                             measure(windowed, {"-execute", trueBatch}, tw, {"-execute", trueBatch}, rounds,
-                                     &headless));
+                             measure(windowed, {"-execute", trueBatch}, tw, {"-execute", trueBatch},
+                                     rounds, &headless));
 
         // Cancel: three 300 MiB files (holes in the source, all of it written to the
         // target); the window is closed as soon as the first target appears.
@@ -255,7 +267,8 @@ int main(int argc, char **argv) {
             f.resize(qint64(300) << 20);
         }
         const QString bigBatch = dir.filePath("big.twk");
-        write(bigBatch, "Tarnwick 3.0\r\n" + job("Copy " + big.toUtf8() + "/*", dst.toUtf8() + "/", ""));
+        write(bigBatch,
+              "Tarnwick 3.0\r\n" + job("Copy " + big.toUtf8() + "/*", dst.toUtf8() + "/", ""));
         std::vector<double> stops;
         for (int i = 0; i < rounds; ++i) {
             clean();
@@ -265,7 +278,8 @@ int main(int argc, char **argv) {
             p.waitForStarted();
             const quint32 pid = quint32(p.processId());
             const auto began = std::chrono::steady_clock::now();
-            while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() && p.state() == QProcess::Running &&
+            while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+                   p.state() == QProcess::Running &&
                    std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             quint32 window = 0;
@@ -286,16 +300,18 @@ int main(int argc, char **argv) {
             X11CloseWindow(window);
             p.waitForFinished(30000);
             stops.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                    .count());
             if (p.exitCode() != 1) {
                 std::fprintf(stderr, "cancel: status %d, not 1\n", p.exitCode());
                 failed = true;
             }
         }
         const double stop = median(stops);
-        std::printf("  Cancel during a copy of 3 x 300 MiB: process ended %.1f ms after the close request "
-                    "(goal <= 500 ms)%s\n",
-                    stop, stop <= 500 ? "" : "  MISSED");
+        std::printf(
+            "  Cancel during a copy of 3 x 300 MiB: process ended %.1f ms after the close request "
+            "(goal <= 500 ms)%s\n",
+            stop, stop <= 500 ? "" : "  MISSED");
         ok &= stop <= 500;
         QDir(big).removeRecursively();
     }

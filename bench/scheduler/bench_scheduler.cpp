@@ -69,14 +69,17 @@ void writeTasks(const QString &folder, int count) {
         QFile f(QStringLiteral("%1/bench-%2.task").arg(folder).arg(i));
         f.open(QIODevice::WriteOnly);
         const QString kind = QString::fromLatin1(kinds[i % 3]);
-        f.write(QStringLiteral("[Task]\r\nName=\"Tarnwick#bench %1#x\"\r\nProgram=\"/nonexistent/bench %1.twk\"\r\n"
-                               "[Trigger0]\r\nType=%2\r\nStart=%3\r\nDaysOfWeek=$7F\r\nDaysOfMonth=$7FFFFFFF\r\n"
-                               "Months=$0FFF\r\nRepetitionMinutes=%4\r\n")
-                    .arg(i)
-                    .arg(kind)
-                    .arg(start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")))
-                    .arg(i % 4 == 0 ? 240 : 0)
-                    .toUtf8());
+        f.write(
+            QStringLiteral(
+                "[Task]\r\nName=\"Tarnwick#bench %1#x\"\r\nProgram=\"/nonexistent/bench "
+                "%1.twk\"\r\n"
+                "[Trigger0]\r\nType=%2\r\nStart=%3\r\nDaysOfWeek=$7F\r\nDaysOfMonth=$7FFFFFFF\r\n"
+                "Months=$0FFF\r\nRepetitionMinutes=%4\r\n")
+                .arg(i)
+                .arg(kind)
+                .arg(start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")))
+                .arg(i % 4 == 0 ? 240 : 0)
+                .toUtf8());
     }
 }
 
@@ -99,7 +102,8 @@ struct Figures {
     double rssMiB = -1;
 };
 
-Figures measure(const QString &program, const QStringList &args, const QProcessEnvironment &env, int seconds) {
+Figures measure(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                int seconds) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -151,13 +155,17 @@ int main(int argc, char **argv) {
         peerList.push_back(wallMs(QStringLiteral("/bin/cat"), taskFiles, env));
     }
     std::printf("-list-tasks of %d tasks, 11 runs:\n", tasks);
-    std::printf("  wall  median %.1f ms   goal <= 100 ms   (%.2f of goal)   cat of the files: %.1f ms (ratio %.1fx)\n",
-                median(list), median(list) / 100.0, median(peerList), median(list) / median(peerList));
+    std::printf("  wall  median %.1f ms   goal <= 100 ms   (%.2f of goal)   cat of the files: %.1f "
+                "ms (ratio %.1fx)\n",
+                median(list), median(list) / 100.0, median(peerList),
+                median(list) / median(peerList));
 
     std::vector<double> cpu, rss, peerCpu, peerRss;
     for (int r = 0; r < rounds; ++r) {
-        const Figures service = measure(QStringLiteral(TARNWICK_BIN), {QStringLiteral("-scheduler-service")}, env, seconds);
-        const Figures peer = measure(QStringLiteral("/bin/sleep"), {QString::number(seconds + 10)}, env, seconds);
+        const Figures service = measure(QStringLiteral(TARNWICK_BIN),
+                                        {QStringLiteral("-scheduler-service")}, env, seconds);
+        const Figures peer =
+            measure(QStringLiteral("/bin/sleep"), {QString::number(seconds + 10)}, env, seconds);
         if (service.cpuMs < 0) {
             std::fprintf(stderr, "the service did not keep running\n");
             return 1;
@@ -167,10 +175,12 @@ int main(int argc, char **argv) {
         peerCpu.push_back(peer.cpuMs);
         peerRss.push_back(peer.rssMiB);
     }
-    std::printf("scheduler service idle for %d s with %d tasks, %d round(s):\n", seconds, tasks, rounds);
-    std::printf("  CPU   median %.3f ms   goal <= 10 ms   (%.3f of goal)   idle sleep: %.3f ms\n", median(cpu),
-                median(cpu) / 10.0, median(peerCpu));
-    std::printf("  RSS   median %.1f MiB   goal < 20 MiB   (%.2f of goal)   idle sleep: %.1f MiB (ratio %.1fx)\n",
+    std::printf("scheduler service idle for %d s with %d tasks, %d round(s):\n", seconds, tasks,
+                rounds);
+    std::printf("  CPU   median %.3f ms   goal <= 10 ms   (%.3f of goal)   idle sleep: %.3f ms\n",
+                median(cpu), median(cpu) / 10.0, median(peerCpu));
+    std::printf("  RSS   median %.1f MiB   goal < 20 MiB   (%.2f of goal)   idle sleep: %.1f MiB "
+                "(ratio %.1fx)\n",
                 median(rss), median(rss) / 20.0, median(peerRss), median(rss) / median(peerRss));
     return 0;
 }

@@ -29,7 +29,9 @@ class TestEditorKeys : public QObject {
     // The first visible window of the process whose title matches, 0 when there is none.
     static quint32 visibleWindow(qint64 pid, const QString &title) {
         QString ids;
-        if (xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title}, &ids) &&
+        if (xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                     title},
+                    &ids) &&
             !ids.isEmpty())
             return ids.split('\n').first().toUInt();
         return 0;
@@ -69,8 +71,9 @@ private slots:
             QSKIP("xdotool is not installed");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("TARNWICK_REGISTRY_DIR",
-                   WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
+        env.insert(
+            "TARNWICK_REGISTRY_DIR",
+            WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -107,7 +110,8 @@ private slots:
         QVERIFY2(question, "no question before closing");
         QVERIFY(activate(question));
         QVERIFY(keys({"Escape"}));
-        QVERIFY2(waitForNoWindow(pid, "^Tarnwick confirmation dialog$"), "Esc left the question open");
+        QVERIFY2(waitForNoWindow(pid, "^Tarnwick confirmation dialog$"),
+                 "Esc left the question open");
         QCOMPARE(app.state(), QProcess::Running);
 
         // Enter answers Yes: saved, then closed.

@@ -16,19 +16,24 @@ namespace {
 
 // The seconds the summary line of a log names.
 QString summarySeconds(const QString &log) {
-    static const QRegularExpression re("Batch completed in (\\d+) hours (\\d+) minutes (\\d+) seconds\\.");
+    static const QRegularExpression re(
+        "Batch completed in (\\d+) hours (\\d+) minutes (\\d+) seconds\\.");
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(readBytes(log)));
     if (!m.hasMatch())
         return "<no summary>";
-    return QString::number(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt());
+    return QString::number(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+                           m.captured(3).toInt());
 }
 
 // The start the log's name gives, "Log_Dec122026_224445.txt" on the C locale.
 QString startOfName(const QString &log) {
-    static const QRegularExpression re("Log_(\\w{3})(\\d{2})(\\d{4})_(\\d{2})(\\d{2})(\\d{2})\\.txt$");
+    static const QRegularExpression re(
+        "Log_(\\w{3})(\\d{2})(\\d{4})_(\\d{2})(\\d{2})(\\d{2})\\.txt$");
     const QRegularExpressionMatch m = re.match(log);
-    const int month = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
-                                  "Dec"}.indexOf(m.captured(1)) + 1;
+    const int month = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}
+                          .indexOf(m.captured(1)) +
+                      1;
     return QString("%1-%2-%3T%4:%5:%6")
         .arg(m.captured(3))
         .arg(month, 2, 10, QChar('0'))
@@ -46,7 +51,8 @@ class TestHistory : public QObject {
     QMap<QString, QString> m_withRecords; // stem -> its -history line
     QMap<QString, QString> m_logsOnly;
 
-    TarnwickRun history(const QStringList &args, const QProcessEnvironment &env, const QString &cwd = {}) {
+    TarnwickRun history(const QStringList &args, const QProcessEnvironment &env,
+                        const QString &cwd = {}) {
         return RunTarnwick(QStringList{"-history"} + args, env, 60000, cwd);
     }
 
@@ -92,11 +98,16 @@ private slots:
         QTest::addColumn<bool>("ended");
         for (const bool records : {true, false}) {
             const char *mode = records ? "record" : "log only";
-            QTest::addRow("succeeded, %s", mode) << records << "good" << "succeeded" << 0 << true;
-            QTest::addRow("failed jobs, %s", mode) << records << "bad" << "failed" << 2 << true;
-            QTest::addRow("SIGTERM, %s", mode) << records << "term" << "cancelled" << 0 << true;
-            QTest::addRow("SIGKILL, %s", mode) << records << "kill" << "unfinished" << 0 << false;
-            QTest::addRow("Windows-1252, %s", mode) << records << "Café" << "succeeded" << 0 << true;
+            QTest::addRow("succeeded, %s", mode) << records << "good"
+                                                 << "succeeded" << 0 << true;
+            QTest::addRow("failed jobs, %s", mode) << records << "bad"
+                                                   << "failed" << 2 << true;
+            QTest::addRow("SIGTERM, %s", mode) << records << "term"
+                                               << "cancelled" << 0 << true;
+            QTest::addRow("SIGKILL, %s", mode) << records << "kill"
+                                               << "unfinished" << 0 << false;
+            QTest::addRow("Windows-1252, %s", mode) << records << "Café"
+                                                    << "succeeded" << 0 << true;
         }
     }
     void runLines() {
@@ -107,7 +118,8 @@ private slots:
         QFETCH(bool, ended);
         const QString log = logOf(stem);
         QVERIFY(!log.isEmpty());
-        const QString line = (records ? m_withRecords : m_logsOnly).value(QFileInfo(log).completeBaseName());
+        const QString line =
+            (records ? m_withRecords : m_logsOnly).value(QFileInfo(log).completeBaseName());
         const QStringList fields = line.split('\t');
         QCOMPARE(fields.size(), 6);
         QCOMPARE(fields[0], startOfName(log));
@@ -138,8 +150,7 @@ private slots:
         for (const bool records : {true, false}) {
             const char *mode = records ? "record" : "log only";
             QTest::addRow("succeeded, %s", mode)
-                << records << "good"
-                << QStringList{"Remark", "Copy", "Run", "MakeDir"};
+                << records << "good" << QStringList{"Remark", "Copy", "Run", "MakeDir"};
             QTest::addRow("failed jobs, %s", mode)
                 << records << "bad" << QStringList{"Run!", "Remark", "Rename!", "Run Velloran"};
             QTest::addRow("SIGTERM, %s", mode) << records << "term" << QStringList{"Remark", "Run"};
@@ -180,15 +191,16 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("stems");
         QTest::addColumn<QString>("error");
-        QTest::newRow("one batch by its path") << "" << QStringList{m_dir.filePath("bad.twk")} << 0
-                                               << QStringList{"bad"} << "";
-        QTest::newRow("one batch by a relative path") << "" << QStringList{"../term.twk"} << 0
-                                                      << QStringList{"term"} << "";
-        QTest::newRow("a batch without runs") << "" << QStringList{m_dir.filePath("none.twk")} << 0
-                                              << QStringList{} << "";
+        QTest::newRow("one batch by its path")
+            << "" << QStringList{m_dir.filePath("bad.twk")} << 0 << QStringList{"bad"} << "";
+        QTest::newRow("one batch by a relative path")
+            << "" << QStringList{"../term.twk"} << 0 << QStringList{"term"} << "";
+        QTest::newRow("a batch without runs")
+            << "" << QStringList{m_dir.filePath("none.twk")} << 0 << QStringList{} << "";
         QTest::newRow("no log folder yet") << "none" << QStringList{} << 0 << QStringList{} << "";
-        QTest::newRow("log folder is a file") << "file" << QStringList{} << 2 << QStringList{}
-                                              << "the log folder <dir> cannot be read: not a folder";
+        QTest::newRow("log folder is a file")
+            << "file" << QStringList{} << 2 << QStringList{}
+            << "the log folder <dir> cannot be read: not a folder";
         QTest::newRow("two files") << "" << QStringList{"a.twk", "b.twk"} << 2 << QStringList{}
                                    << "-history takes at most one batch file";
     }
@@ -199,7 +211,8 @@ private slots:
         QFETCH(QStringList, stems);
         QFETCH(QString, error);
         QProcessEnvironment env = m_env;
-        const QString home = m_dir.filePath("home-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const QString home =
+            m_dir.filePath("home-" + QString(QTest::currentDataTag()).replace(' ', '-'));
         if (!setup.isEmpty()) {
             QDir().mkpath(home + "/Documents/TarnwickData");
             if (setup == "file")
@@ -218,7 +231,8 @@ private slots:
             QCOMPARE(r.err, QString());
         } else {
             QCOMPARE(r.err.count('\n'), 1);
-            QVERIFY2(r.err.contains(QString(error).replace("<dir>", home + "/Documents/TarnwickData/LogFiles/")),
+            QVERIFY2(r.err.contains(QString(error).replace(
+                         "<dir>", home + "/Documents/TarnwickData/LogFiles/")),
                      qPrintable(r.err));
         }
     }
@@ -229,20 +243,21 @@ private slots:
         const QString logs = home + "/Documents/TarnwickData/LogFiles/";
         QProcessEnvironment env = m_env;
         env.insert("HOME", home);
-        WriteTestFile(home + "/Documents/TarnwickData/Tarnwick.ini", "[Options]\r\nKeepLogsDays=3\r\n");
+        WriteTestFile(home + "/Documents/TarnwickData/Tarnwick.ini",
+                      "[Options]\r\nKeepLogsDays=3\r\n");
         const QString mine = m_dir.filePath("keep.twk");
         const QString other = m_dir.filePath("keep2.twk");
         WriteTestFile(mine, batch({{"Remark", "", "kept"}}));
         const QByteArray mineHeader = "Tarnwick log for file " + mine.toUtf8() + "\r\n";
         const QByteArray otherHeader = "Tarnwick log for file " + other.toUtf8() + "\r\n";
         const QMap<QString, QByteArray> planted{
-            {"keepLog_Jan012020_010101.txt", mineHeader},       // old, this batch: goes
+            {"keepLog_Jan012020_010101.txt", mineHeader},                // old, this batch: goes
             {"keepLog_Jan012020_010101.run", "Tarnwick run record 1\n"}, // its record goes too
-            {"keepLog_Jan022020_010101.txt", mineHeader},       // recent, this batch: stays
-            {"keep2Log_Jan012020_010101.txt", otherHeader},     // old, another batch: stays
-            {"keepLog_Jan032020_010101.txt", otherHeader},      // old, named alike, another batch
-            {"keepLog_notes.txt", "just notes\r\n"},             // old, no log
-            {"keep-notes.run", "Tarnwick run record 1\n"},       // old, no log's record
+            {"keepLog_Jan022020_010101.txt", mineHeader},   // recent, this batch: stays
+            {"keep2Log_Jan012020_010101.txt", otherHeader}, // old, another batch: stays
+            {"keepLog_Jan032020_010101.txt", otherHeader},  // old, named alike, another batch
+            {"keepLog_notes.txt", "just notes\r\n"},        // old, no log
+            {"keep-notes.run", "Tarnwick run record 1\n"},  // old, no log's record
         };
         for (auto it = planted.cbegin(); it != planted.cend(); ++it)
             WriteTestFile(logs + it.key(), it.value());
@@ -261,8 +276,9 @@ private slots:
         QCOMPARE(left.size(), planted.size() - 2 + 2); // two went, the new log and record came
         QVERIFY(!left.contains("keepLog_Jan012020_010101.txt"));
         QVERIFY(!left.contains("keepLog_Jan012020_010101.run"));
-        for (const char *stays : {"keepLog_Jan022020_010101.txt", "keep2Log_Jan012020_010101.txt",
-                                     "keepLog_Jan032020_010101.txt", "keepLog_notes.txt", "keep-notes.run"})
+        for (const char *stays :
+             {"keepLog_Jan022020_010101.txt", "keep2Log_Jan012020_010101.txt",
+              "keepLog_Jan032020_010101.txt", "keepLog_notes.txt", "keep-notes.run"})
             QVERIFY2(left.contains(stays), qPrintable(stays));
     }
 };

@@ -1,6 +1,6 @@
-#include "common/WindowManager.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
+#include "common/WindowManager.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -54,7 +54,8 @@ class TestInstall : public QObject {
         else
             env.insert("DESTDIR", destdir);
         return runTool(qEnvironmentVariable("TW_CMAKE"),
-                       {"--install", qEnvironmentVariable("TW_BINARY_DIR"), "--prefix", prefix}, env);
+                       {"--install", qEnvironmentVariable("TW_BINARY_DIR"), "--prefix", prefix},
+                       env);
     }
 
 private slots:
@@ -63,9 +64,12 @@ private slots:
     void stagedInstall_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("program");
-        QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
-        QTest::newRow("prefix with a blank") << "/opt/my tw" << "\"/opt/my tw/bin/tarnwick\"";
-        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "env /opt/per%%cent/bin/tarnwick";
+        QTest::newRow("plain prefix") << "/opt/tw"
+                                      << "/opt/tw/bin/tarnwick";
+        QTest::newRow("prefix with a blank") << "/opt/my tw"
+                                             << "\"/opt/my tw/bin/tarnwick\"";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent"
+                                               << "env /opt/per%%cent/bin/tarnwick";
     }
     void stagedInstall() {
         QFETCH(QString, prefix);
@@ -73,27 +77,31 @@ private slots:
         const QString dest = m_dir.filePath(QTest::currentDataTag());
         const QString share = dest + prefix + "/share";
         WriteTestFile(share + "/applications/mimeapps.list",
-              "[Default Applications]\ntext/plain=editor.desktop\napplication/x-tarnwick-script=old.desktop\n\n"
-              "[Added Associations]\nimage/png=viewer.desktop;\n");
+                      "[Default "
+                      "Applications]\ntext/plain=editor.desktop\napplication/"
+                      "x-tarnwick-script=old.desktop\n\n"
+                      "[Added Associations]\nimage/png=viewer.desktop;\n");
 
         const Ran r = install(prefix, dest);
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
         QVERIFY(QFileInfo(dest + prefix + "/bin/tarnwick").isExecutable());
-        for (const char *file : {"/applications/tarnwick.desktop", "/applications/tarnwick-editor.desktop",
-                                 "/mime/packages/tarnwick.xml", "/man/man1/tarnwick.1",
-                                 "/bash-completion/completions/tarnwick", "/tarnwick/velloran.reg",
-                                 "/icons/hicolor/scalable/apps/tarnwick.svg"})
+        for (const char *file :
+             {"/applications/tarnwick.desktop", "/applications/tarnwick-editor.desktop",
+              "/mime/packages/tarnwick.xml", "/man/man1/tarnwick.1",
+              "/bash-completion/completions/tarnwick", "/tarnwick/velloran.reg",
+              "/icons/hicolor/scalable/apps/tarnwick.svg"})
             QVERIFY2(QFileInfo(share + file).isFile(), file);
         // Packagers run the database tools themselves.
         QVERIFY(!QFileInfo::exists(share + "/mime/mime.cache"));
         QVERIFY(!QFileInfo::exists(share + "/applications/mimeinfo.cache"));
 
         QCOMPARE(read(share + "/applications/mimeapps.list"),
-                 QByteArray("[Default Applications]\ntext/plain=editor.desktop\n"
-                            "application/x-tarnwick-script=tarnwick.desktop\n\n"
-                            "[Added Associations]\nimage/png=viewer.desktop;\n"
-                            "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n"));
+                 QByteArray(
+                     "[Default Applications]\ntext/plain=editor.desktop\n"
+                     "application/x-tarnwick-script=tarnwick.desktop\n\n"
+                     "[Added Associations]\nimage/png=viewer.desktop;\n"
+                     "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n"));
 
         const QByteArray run = read(share + "/applications/tarnwick.desktop");
         const QByteArray edit = read(share + "/applications/tarnwick-editor.desktop");
@@ -106,8 +114,9 @@ private slots:
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (validator.isEmpty())
             QSKIP("needs desktop-file-validate");
-        const Ran v = runTool(validator, {share + "/applications/tarnwick.desktop",
-                                          share + "/applications/tarnwick-editor.desktop"},
+        const Ran v = runTool(validator,
+                              {share + "/applications/tarnwick.desktop",
+                               share + "/applications/tarnwick-editor.desktop"},
                               m_env);
         QVERIFY2(v.code == 0 && v.out.isEmpty() && v.err.isEmpty(), qPrintable(v.out + v.err));
     }
@@ -132,9 +141,12 @@ private slots:
     void manualPageRendersWithoutWarnings_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("cronProgram");
-        QTest::newRow("plain prefix") << "/opt/tw" << "/opt/tw/bin/tarnwick";
-        QTest::newRow("prefix with a blank") << "/opt/my tw" << "'/opt/my tw/bin/tarnwick'";
-        QTest::newRow("prefix with a percent") << "/opt/per%cent" << "/opt/per\\%cent/bin/tarnwick";
+        QTest::newRow("plain prefix") << "/opt/tw"
+                                      << "/opt/tw/bin/tarnwick";
+        QTest::newRow("prefix with a blank") << "/opt/my tw"
+                                             << "'/opt/my tw/bin/tarnwick'";
+        QTest::newRow("prefix with a percent") << "/opt/per%cent"
+                                               << "/opt/per\\%cent/bin/tarnwick";
     }
     void manualPageRendersWithoutWarnings() {
         QFETCH(QString, prefix);
@@ -142,16 +154,17 @@ private slots:
         const QString groff = QStandardPaths::findExecutable("groff");
         if (groff.isEmpty())
             QSKIP("needs groff");
-        const QString page = m_dir.filePath(QTest::currentDataTag()) + prefix + "/share/man/man1/tarnwick.1";
+        const QString page =
+            m_dir.filePath(QTest::currentDataTag()) + prefix + "/share/man/man1/tarnwick.1";
         QProcessEnvironment env = m_env;
         env.insert("LC_ALL", "C.UTF-8");
         const Ran r = runTool(groff, {"-ww", "-man", "-Tutf8", page}, env);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         const QString text = QString(r.out).remove(QRegularExpression(".\b")); // no overstrike
-        for (const char *part : {"SYNOPSIS", "BATCH FILES", "PLACEHOLDERS", "EXIT STATUS", "FILES",
-                                 "ENVIRONMENT", "TARNWICK_REGISTRY_DIR", "EXAMPLES", "30 2 * * *",
-                                 "NotifyOnFailure"})
+        for (const char *part :
+             {"SYNOPSIS", "BATCH FILES", "PLACEHOLDERS", "EXIT STATUS", "FILES", "ENVIRONMENT",
+              "TARNWICK_REGISTRY_DIR", "EXAMPLES", "30 2 * * *", "NotifyOnFailure"})
             QVERIFY2(text.contains(part), part);
         QVERIFY2(text.simplified().contains(prefix + "/share/tarnwick/velloran.reg is a template"),
                  qPrintable(text));
@@ -160,17 +173,20 @@ private slots:
     }
 
     void bashCompletionLoads() {
-        const QString script = m_dir.filePath("plain prefix") + "/opt/tw/share/bash-completion/completions/tarnwick";
+        const QString script =
+            m_dir.filePath("plain prefix") + "/opt/tw/share/bash-completion/completions/tarnwick";
         const QString folder = m_dir.filePath("compl");
         WriteTestFile(folder + "/nightly.twk", "");
         WriteTestFile(folder + "/notes.txt", "");
-        const Ran r = runTool("/bin/bash",
-                              {"-c", "source \"$0\" && complete -p tarnwick && cd \"$1\" && "
-                                     "COMP_WORDS=(tarnwick -execute n) COMP_CWORD=2 && _tarnwick && "
-                                     "echo \"${COMPREPLY[*]}\" && COMP_WORDS=(tarnwick --v) COMP_CWORD=1 && "
-                                     "_tarnwick && echo \"${COMPREPLY[*]}\"",
-                               script, folder},
-                              m_env);
+        const Ran r =
+            runTool("/bin/bash",
+                    {"-c",
+                     "source \"$0\" && complete -p tarnwick && cd \"$1\" && "
+                     "COMP_WORDS=(tarnwick -execute n) COMP_CWORD=2 && _tarnwick && "
+                     "echo \"${COMPREPLY[*]}\" && COMP_WORDS=(tarnwick --v) COMP_CWORD=1 && "
+                     "_tarnwick && echo \"${COMPREPLY[*]}\"",
+                     script, folder},
+                    m_env);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out.split('\n').mid(1, 2), (QStringList{"nightly.twk", "--version"}));
     }
@@ -196,7 +212,8 @@ private slots:
             QSKIP("needs xdg-utils");
         QCOMPARE(runTool(xdgMime, {"query", "filetype", batch}, env).out.trimmed(),
                  QString("application/x-tarnwick-script"));
-        QCOMPARE(runTool(xdgMime, {"query", "default", "application/x-tarnwick-script"}, env).out.trimmed(),
+        QCOMPARE(runTool(xdgMime, {"query", "default", "application/x-tarnwick-script"}, env)
+                     .out.trimmed(),
                  QString("tarnwick.desktop"));
 
         // A display of the test's own with a window manager, as a desktop has.
@@ -215,9 +232,12 @@ private slots:
         };
         env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
         env.insert("TARNWICK_REGISTRY_DIR", m_dir.filePath("registry"));
-        WriteTestFile(m_dir.filePath("registry/velloran.reg"),
-              read(qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/registry/velloran.reg")
-                  .replace("@COMPANION_DIR@", (qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion/").toUtf8()));
+        WriteTestFile(
+            m_dir.filePath("registry/velloran.reg"),
+            read(qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/registry/velloran.reg")
+                .replace(
+                    "@COMPANION_DIR@",
+                    (qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion/").toUtf8()));
         opener.setProcessEnvironment(env);
         opener.start(QStandardPaths::findExecutable("xdg-open"), {batch});
         const bool opened = opener.waitForFinished(60000);

@@ -1,6 +1,6 @@
 #include "common/E2E.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -59,16 +59,19 @@ class TestNotify : public QObject {
 
     static QString logDir() { return QDir::homePath() + "/Documents/TarnwickData/LogFiles/"; }
     static QString newestLog(const QString &stem) {
-        const QStringList logs = QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files, QDir::Time);
+        const QStringList logs =
+            QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files, QDir::Time);
         return logs.isEmpty() ? QString() : logDir() + logs.first();
     }
     void setNotifyOption(const QByteArray &value) {
         WriteTestFile(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
-              value.isEmpty() ? QByteArray() : "[Options]\r\nNotifyOnFailure=" + value + "\r\n");
+                      value.isEmpty() ? QByteArray()
+                                      : "[Options]\r\nNotifyOnFailure=" + value + "\r\n");
     }
 
     // Runs the program while this process keeps serving the bus.
-    TarnwickRun run(const QString &batch, const QProcessEnvironment &env, qint64 *elapsedMs = nullptr) {
+    TarnwickRun run(const QString &batch, const QProcessEnvironment &env,
+                    qint64 *elapsedMs = nullptr) {
         QProcess p;
         p.setProcessEnvironment(env);
         QElapsedTimer timer;
@@ -99,13 +102,16 @@ private slots:
             QSKIP("needs dbus-daemon");
         // A private session bus that activates nothing of the machine's.
         const QString config = m_dir.filePath("session.conf");
-        WriteTestFile(config, QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                              "<auth>EXTERNAL</auth><policy context=\"default\">"
-                              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                              "<allow own=\"*\"/></policy></busconfig>")
-                          .arg(m_dir.path())
-                          .toUtf8());
-        m_bus.start(dbusDaemon, {"--config-file=" + config, "--print-address", "--nofork", "--nopidfile"});
+        WriteTestFile(
+            config,
+            QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                    "<auth>EXTERNAL</auth><policy context=\"default\">"
+                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                    "<allow own=\"*\"/></policy></busconfig>")
+                .arg(m_dir.path())
+                .toUtf8());
+        m_bus.start(dbusDaemon,
+                    {"--config-file=" + config, "--print-address", "--nofork", "--nopidfile"});
         QVERIFY(m_bus.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
         m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -117,11 +123,13 @@ private slots:
 
         m_env = HeadlessEnvironment();
         m_env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
-        m_env.insert("TARNWICK_REGISTRY_DIR",
-                     WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
+        m_env.insert(
+            "TARNWICK_REGISTRY_DIR",
+            WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
         // Two jobs that fail (nothing to rename) around one that works.
         const QString missing = m_dir.filePath("missing");
-        const QByteArray rename = "Rename " + missing.toUtf8() + "\r\n\r\n" + missing.toUtf8() + "2\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+        const QByteArray rename = "Rename " + missing.toUtf8() + "\r\n\r\n" + missing.toUtf8() +
+                                  "2\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
         const QByteArray remark = "Remark\r\n\r\nhello <&>\r\n0\r\n\r\n\r\n\r\n0\r\n";
         m_failing = m_dir.filePath("night & day.twk");
         WriteTestFile(m_failing, "Tarnwick 3.0\r\n" + rename + remark + rename);
@@ -151,7 +159,8 @@ private slots:
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<bool>("link");
         QTest::addColumn<bool>("markup");
-        QTest::newRow("links") << QStringList{"body", "body-hyperlinks", "body-markup"} << true << true;
+        QTest::newRow("links") << QStringList{"body", "body-hyperlinks", "body-markup"} << true
+                               << true;
         QTest::newRow("markup, no links") << QStringList{"body", "body-markup"} << false << true;
         QTest::newRow("plain text") << QStringList{"body"} << false << false;
     }
@@ -173,7 +182,9 @@ private slots:
         QVERIFY(!log.isEmpty());
         QString shown = markup ? log.toHtmlEscaped() : log;
         if (link)
-            shown = "<a href=\"" + QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">" + shown + "</a>";
+            shown = "<a href=\"" +
+                    QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">" +
+                    shown + "</a>";
         QCOMPARE(call.body, "2 jobs failed.\nLog: " + shown);
     }
 
@@ -222,7 +233,8 @@ private slots:
         const qint64 fastestWith = *std::min_element(with.begin(), with.end());
         const qint64 fastestWithout = *std::min_element(without.begin(), without.end());
         qInfo("fastest run: %lld ms with a bus, %lld ms without", fastestWith, fastestWithout);
-        QVERIFY2(fastestWithout <= fastestWith + 500, "a run without a bus took longer than one with it");
+        QVERIFY2(fastestWithout <= fastestWith + 500,
+                 "a run without a bus took longer than one with it");
     }
 
     // A service that never answers holds the run up for one short wait at most.

@@ -1,14 +1,14 @@
 #include "common/E2E.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "platform/X11Windows.h"
 
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QtTest>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QtTest>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -16,18 +16,23 @@ namespace {
 
 QString read(const QString &path) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing %1>").arg(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                       : QString("<missing %1>").arg(path);
 }
 
 // A batch file from (line 1, working dir, parameter, line 8) records; flags empty, delay 0.
 QByteArray batch(const QList<QStringList> &jobs) {
     QStringList lines{"Tarnwick 3.0"};
     for (const QStringList &j : jobs)
-        lines << j[0] << j.value(1) << j.value(2) << "0" << "" << "" << j.value(4) << j.value(3, "Normal");
+        lines << j[0] << j.value(1) << j.value(2) << "0"
+              << ""
+              << "" << j.value(4) << j.value(3, "Normal");
     return (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-QString logDir() { return QDir::homePath() + "/Documents/TarnwickData/LogFiles/"; }
+QString logDir() {
+    return QDir::homePath() + "/Documents/TarnwickData/LogFiles/";
+}
 
 QStringList logsOf(const QString &stem) {
     return QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files, QDir::Time);
@@ -61,8 +66,8 @@ private slots:
         m_env.insert("VELLORAN_STANDIN_LOG", m_calls);
         // The instance the companion job names, with a blank in its name and path.
         WriteTestFile(QDir::homePath() + "/Documents/TarnwickData/Tarnwick.ini",
-              "[InstancePaths]\r\nProd EU=" + m_dir.filePath("inst/Prod EU.reg").toUtf8() +
-                  "\r\n[InstanceColors]\r\nProd EU=clWhite\r\n");
+                      "[InstancePaths]\r\nProd EU=" + m_dir.filePath("inst/Prod EU.reg").toUtf8() +
+                          "\r\n[InstanceColors]\r\nProd EU=clWhite\r\n");
     }
 
     // One batch with every command that works without a display, run for real.
@@ -76,7 +81,8 @@ private slots:
         QFile::link(sb + "/outside.txt", sb + "/tree/link-out");
 
         // A helper under a name unique to this run, for the Kill Process job.
-        const QString unique = QString("tw-sleeper-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+        const QString unique =
+            QString("tw-sleeper-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
         const QString helper = m_dir.filePath(unique);
         QVERIFY(QFile::copy("/bin/sleep", helper));
         QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
@@ -85,18 +91,21 @@ private slots:
         QVERIFY(sleeper.waitForStarted());
 
         const QString file = m_dir.filePath("all jobs.twk");
-        WriteTestFile(file, batch({
-            {"Remark", "", "start %1% %TW_RUN_VAR%", "0"},
-            {"MakeDir %1%/made/deep/", "", ""},
-            {"/bin/sh", "%1%/in", "-c \"printf north > a.csv; printf south > b.csv; printf n > c.txt\"", "Normal", "X"},
-            {"Copy %1%/in/*.csv", "", "%1%/out/"},
-            {"Rename %1%/in/c.txt", "", "%1%/in/renamed.txt"},
-            {"RunVelloran", "Set by Velloran", "%1%/scen/De dupe.xml", "Prod EU", "X"},
-            {"Delete %1%/in/*.CSV", "", ""},
-            {"DelTree %1%/tree/", "", ""},
-            {"Kill Process " + unique, "", ""},
-            {";Kill Process never-runs", "", ""},
-        }));
+        WriteTestFile(
+            file, batch({
+                      {"Remark", "", "start %1% %TW_RUN_VAR%", "0"},
+                      {"MakeDir %1%/made/deep/", "", ""},
+                      {"/bin/sh", "%1%/in",
+                       "-c \"printf north > a.csv; printf south > b.csv; printf n > c.txt\"",
+                       "Normal", "X"},
+                      {"Copy %1%/in/*.csv", "", "%1%/out/"},
+                      {"Rename %1%/in/c.txt", "", "%1%/in/renamed.txt"},
+                      {"RunVelloran", "Set by Velloran", "%1%/scen/De dupe.xml", "Prod EU", "X"},
+                      {"Delete %1%/in/*.CSV", "", ""},
+                      {"DelTree %1%/tree/", "", ""},
+                      {"Kill Process " + unique, "", ""},
+                      {";Kill Process never-runs", "", ""},
+                  }));
         QProcessEnvironment env = m_env;
         env.insert("TW_RUN_VAR", "from-env");
         const TarnwickRun r = RunTarnwick({"-execute", file, sb}, env);
@@ -117,8 +126,8 @@ private slots:
 
         // Scenario and instance path with blanks arrive as single arguments.
         const QString calls = read(m_calls);
-        QVERIFY2(calls.contains("[" + sb + "/scen/De dupe.xml] [" + m_dir.filePath("inst/Prod EU.reg") +
-                                "] [tarnwickrun] [winloc]"),
+        QVERIFY2(calls.contains("[" + sb + "/scen/De dupe.xml] [" +
+                                m_dir.filePath("inst/Prod EU.reg") + "] [tarnwickrun] [winloc]"),
                  qPrintable(calls));
 
         const QStringList logs = logsOf("all jobs");
@@ -130,7 +139,8 @@ private slots:
         QVERIFY(msgs.contains("Killing Process " + unique + "..."));
         QVERIFY(!msgs.contains("Killing Process never-runs..."));
         QVERIFY(msgs.contains("Tarnwick results have been logged to " + logDir() + logs[0]));
-        QCOMPARE(msgs.last(), QString("Please check the Velloran log files for the results of Velloran jobs."));
+        QCOMPARE(msgs.last(),
+                 QString("Please check the Velloran log files for the results of Velloran jobs."));
         QVERIFY(!msgs.join("\n").contains("error", Qt::CaseInsensitive));
     }
 
@@ -147,30 +157,38 @@ private slots:
         const QString noName = "No file name given, nothing deleted.";
         const QStringList all{"keep.txt", "jobs.twk", "m/a.tmp", "m/b.txt"};
         QTest::newRow("older Delete with an empty line 3")
-            << "Delete" << "" << false << 1 << noName << all << QStringList();
-        QTest::newRow("Delete of blanks") << "Delete" << "   " << false << 1 << noName << all
-                                          << QStringList();
-        QTest::newRow("Delete of an empty %1%") << "Delete %1%" << "" << true << 1 << noName << all
-                                                << QStringList();
-        QTest::newRow("DelTree of an empty %1%") << "DelTree %1%" << "" << true << 1 << noName
-                                                 << all << QStringList();
+            << "Delete"
+            << "" << false << 1 << noName << all << QStringList();
+        QTest::newRow("Delete of blanks") << "Delete"
+                                          << "   " << false << 1 << noName << all << QStringList();
+        QTest::newRow("Delete of an empty %1%")
+            << "Delete %1%"
+            << "" << true << 1 << noName << all << QStringList();
+        QTest::newRow("DelTree of an empty %1%")
+            << "DelTree %1%"
+            << "" << true << 1 << noName << all << QStringList();
         QTest::newRow("trailing ; in a Delete")
-            << "Delete %1%/m/a.tmp;" << "" << false << 0 << "<sb>/m/a.tmp deleted."
-            << QStringList{"m/b.txt", "keep.txt"} << QStringList{"m/a.tmp"};
+            << "Delete %1%/m/a.tmp;"
+            << "" << false << 0 << "<sb>/m/a.tmp deleted." << QStringList{"m/b.txt", "keep.txt"}
+            << QStringList{"m/a.tmp"};
         QTest::newRow("Delete of a file named Failed")
-            << "Delete %1%/del/*.tmp" << "" << false << 0 << "<sb>/del/Failed.tmp deleted."
-            << QStringList{"keep.txt"} << QStringList{"del/Failed.tmp"};
+            << "Delete %1%/del/*.tmp"
+            << "" << false << 0 << "<sb>/del/Failed.tmp deleted." << QStringList{"keep.txt"}
+            << QStringList{"del/Failed.tmp"};
         QTest::newRow("Copy from a folder named failed")
-            << "Copy %1%/failed runs/a.txt" << "%1%/out/a.txt" << false << 0
-            << "Copying <sb>/failed runs/a.txt to <sb>/out/a.txt..." << QStringList{"out/a.txt"} << QStringList();
-        QTest::newRow("Copy onto itself says why in the log")
-            << "Copy %1%/keep.txt" << "%1%/keep.txt" << false << 1
-            << "Error! I can't copy <sb>/keep.txt on itself" << QStringList{"keep.txt"}
+            << "Copy %1%/failed runs/a.txt"
+            << "%1%/out/a.txt" << false << 0
+            << "Copying <sb>/failed runs/a.txt to <sb>/out/a.txt..." << QStringList{"out/a.txt"}
             << QStringList();
+        QTest::newRow("Copy onto itself says why in the log")
+            << "Copy %1%/keep.txt"
+            << "%1%/keep.txt" << false << 1 << "Error! I can't copy <sb>/keep.txt on itself"
+            << QStringList{"keep.txt"} << QStringList();
         for (const char *target : {"%1%/./a/sub/", "%1%/x/../a/sub/", "%1%/mirror/sub/"})
             QTest::addRow("Copy into its own subfolder as %s", target)
-                << "Copy %1%/a/*" << QString(target) << false << 1 << "ERROR : folder recursion, Can't copy !"
-                << QStringList{"a/sub"} << QStringList{"a/sub/sub"};
+                << "Copy %1%/a/*" << QString(target) << false << 1
+                << "ERROR : folder recursion, Can't copy !" << QStringList{"a/sub"}
+                << QStringList{"a/sub/sub"};
     }
     void fileJobOutcomes() {
         QFETCH(QString, line1);
@@ -182,8 +200,8 @@ private slots:
         QFETCH(QStringList, gone);
         static int row = 0;
         const QString sb = m_dir.filePath(QString("outcomes%1").arg(++row));
-        for (const char *f : {"keep.txt", "m/a.tmp", "m/b.txt", "del/Failed.tmp", "failed runs/a.txt",
-                              "a/f1.txt", "a/f2.txt", "a/sub/inner.txt"})
+        for (const char *f : {"keep.txt", "m/a.tmp", "m/b.txt", "del/Failed.tmp",
+                              "failed runs/a.txt", "a/f1.txt", "a/f2.txt", "a/sub/inner.txt"})
             WriteTestFile(sb + "/" + f, "data");
         QVERIFY(QDir().mkpath(sb + "/x"));
         QVERIFY(QFile::link(sb + "/a", sb + "/mirror"));
@@ -206,8 +224,9 @@ private slots:
 
     void failedJobGivesStatusOne() {
         const QString file = m_dir.filePath("failing.twk");
-        WriteTestFile(file, batch({{"Rename " + m_dir.filePath("no-such-file"), "", m_dir.filePath("x")},
-                           {"Remark", "", "still runs", "0"}}));
+        WriteTestFile(file,
+                      batch({{"Rename " + m_dir.filePath("no-such-file"), "", m_dir.filePath("x")},
+                             {"Remark", "", "still runs", "0"}}));
         const TarnwickRun r = RunTarnwick({file}, m_env);
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
@@ -223,7 +242,8 @@ private slots:
     // surroundings are thin (no XDG_RUNTIME_DIR, as from cron or env -i).
     void cleanRunIsSilent() {
         const QString file = m_dir.filePath("silent.twk");
-        WriteTestFile(file, batch({{"Remark", "", "quiet", "0"}, {"/bin/true", "", "", "Normal", "X"}}));
+        WriteTestFile(file,
+                      batch({{"Remark", "", "quiet", "0"}, {"/bin/true", "", "", "Normal", "X"}}));
         QProcessEnvironment env = m_env;
         env.remove("XDG_RUNTIME_DIR");
         const TarnwickRun r = RunTarnwick({"-execute", file}, env);
@@ -237,13 +257,16 @@ private slots:
     void unwaitedProgramReleasesOutput() {
         const QString pidFile = m_dir.filePath("unwaited.pid");
         const QString file = m_dir.filePath("unwaited.twk");
-        WriteTestFile(file, batch({{"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", ""},
-                           {"Remark", "", "after", "0"}}));
+        WriteTestFile(file,
+                      batch({{"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"",
+                              "Normal", ""},
+                             {"Remark", "", "after", "0"}}));
         QProcess p;
         p.setProcessEnvironment(m_env);
         QElapsedTimer t;
         t.start();
-        p.start("/bin/sh", {"-c", "out=$(\"$0\" -execute \"$1\" 2>&1); echo \"[$out]\"", TarnwickBinary(), file});
+        p.start("/bin/sh", {"-c", "out=$(\"$0\" -execute \"$1\" 2>&1); echo \"[$out]\"",
+                            TarnwickBinary(), file});
         const bool ended = p.waitForFinished(30000);
         const qint64 took = t.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 5000);
@@ -270,14 +293,17 @@ private slots:
         const QString stem = QString("signalled%1").arg(sig);
         const QString pidFile = m_dir.filePath(stem + ".pid");
         const QString file = m_dir.filePath(stem + ".twk");
-        WriteTestFile(file, batch({{"Remark", "", "before", "0"},
-                           {"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"", "Normal", "X"},
-                           {"Remark", "", "never", "0"}}));
+        WriteTestFile(file,
+                      batch({{"Remark", "", "before", "0"},
+                             {"/bin/sh", "", "-c \"echo $$ > '" + pidFile + "'; exec sleep 60\"",
+                              "Normal", "X"},
+                             {"Remark", "", "never", "0"}}));
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(TarnwickBinary(), {"-execute", file});
         QVERIFY(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile) && !read(pidFile).trimmed().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile) && !read(pidFile).trimmed().isEmpty(),
+                                 10000);
         const int sleeper = read(pidFile).trimmed().toInt();
         QVERIFY(sleeper > 1);
         ::kill(pid_t(p.processId()), sig);
@@ -296,7 +322,8 @@ private slots:
         QVERIFY(!msgs.contains("Passing Remark never..."));
         QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
+        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "),
+                 qPrintable(err));
     }
 
     // Cancel in the middle of a large file's copy: the run stops there, no target is
@@ -330,7 +357,8 @@ private slots:
             QDir(dst).removeRecursively();
         });
         const QString file = m_dir.filePath(stem + ".twk");
-        WriteTestFile(file, batch({{"Copy " + src + "/*", "", dst + "/"}, {"Remark", "", "never", "0"}}));
+        WriteTestFile(file,
+                      batch({{"Copy " + src + "/*", "", dst + "/"}, {"Remark", "", "never", "0"}}));
         QProcessEnvironment env = m_env;
         if (closeWindow) {
             env.insert("DISPLAY", display);
@@ -345,8 +373,8 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         // The first target appears: the copy is under way.
-        while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() && waited.elapsed() < 20000 &&
-               p.state() == QProcess::Running)
+        while (QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+               waited.elapsed() < 20000 && p.state() == QProcess::Running)
             QThread::usleep(2000);
         QVERIFY2(p.state() == QProcess::Running, "the copy ended before it could be cancelled");
         if (closeWindow) {
@@ -372,7 +400,8 @@ private slots:
         QCOMPARE(p.exitCode(), status);
         // Stopped in the middle, not after the whole tree was copied.
         QVERIFY2(took < 3000, qPrintable(QString("ended %1 ms after the request").arg(took)));
-        const QFileInfoList left = QDir(dst).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        const QFileInfoList left =
+            QDir(dst).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         QVERIFY(left.size() < 3);
         for (const QFileInfo &f : left)
             QVERIFY2(f.size() == Size && f.fileName().startsWith("big"),
@@ -383,7 +412,8 @@ private slots:
         QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
         // Cancelled, not failed: the copy broken off is no failed job.
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
+        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "),
+                 qPrintable(err));
     }
 
     // The fixed text stays; a second line names the file and the real reason.
@@ -399,15 +429,19 @@ private slots:
         const QString tooLong = m_dir.filePath(QString(300, 'n') + ".twk");
         const QString notBatch = m_dir.filePath("not-a-batch.twk");
         QTest::newRow("missing") << missing << QByteArray() << QStringList{"-execute", missing}
-                                 << "Batchfile not found!\n" + missing + ": No such file or directory" << 2;
+                                 << "Batchfile not found!\n" + missing +
+                                        ": No such file or directory"
+                                 << 2;
         QTest::newRow("folder") << folder << QByteArray() << QStringList{"-execute", folder}
                                 << "Batchfile not found!\n" + folder + ": it is a folder" << 2;
-        QTest::newRow("name too long") << tooLong << QByteArray() << QStringList{"-execute", tooLong}
-                                       << "Batchfile not found!\n" + tooLong + ": File name too long" << 2;
+        QTest::newRow("name too long")
+            << tooLong << QByteArray() << QStringList{"-execute", tooLong}
+            << "Batchfile not found!\n" + tooLong + ": File name too long" << 2;
         QTest::newRow("not a batch file")
             << notBatch << QByteArray("just text\r\n") << QStringList{"-execute", notBatch}
             << "Load Error - this is not a Tarnwick file!\n" + notBatch +
-                   ": its first line does not begin with \"Tarnwick\"" << 2;
+                   ": its first line does not begin with \"Tarnwick\""
+            << 2;
     }
     void batchFileProblems() {
         QFETCH(QString, name);
@@ -435,7 +469,8 @@ private slots:
         QDir().mkpath(logs);
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("Tarnwick: The execution log " + logs + "nologLog_"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("Tarnwick: The execution log " + logs + "nologLog_"),
+                 qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(made));
     }
 };

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "common/E2E.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "execution/Runner.h"
 #include "model/Globals.h"
 #include "settings/VersionInfo.h"
@@ -24,8 +24,9 @@ private slots:
         m_folder = m_dir.filePath("folder.twk");
         QDir().mkpath(m_folder);
         m_env = HeadlessEnvironment();
-        m_env.insert("TARNWICK_REGISTRY_DIR",
-                     WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
+        m_env.insert(
+            "TARNWICK_REGISTRY_DIR",
+            WriteRegistryFolder(m_dir.filePath("registry"), "2.60.71", m_dir.filePath("velloran")));
     }
 
     void parse_data() {
@@ -36,18 +37,25 @@ private slots:
         QTest::addColumn<bool>("notFound");
         QTest::newRow("none") << QStringList{} << false << false << "" << false;
         QTest::newRow("bare file") << QStringList{"@B"} << true << false << "@B" << false;
-        QTest::newRow("bare file with more") << QStringList{"@B", "x"} << true << false << "@B" << false;
-        QTest::newRow("bare missing file") << QStringList{"/no/such.twk"} << false << false << "" << false;
+        QTest::newRow("bare file with more")
+            << QStringList{"@B", "x"} << true << false << "@B" << false;
+        QTest::newRow("bare missing file")
+            << QStringList{"/no/such.twk"} << false << false << "" << false;
         QTest::newRow("bare folder") << QStringList{"@D"} << false << false << "" << false;
-        QTest::newRow("-execute") << QStringList{"-execute", "@B"} << true << false << "@B" << false;
-        QTest::newRow("-EXECUTE") << QStringList{"-EXECUTE", "@B", "a"} << true << false << "@B" << false;
-        QTest::newRow("-eXeCuTe missing") << QStringList{"-eXeCuTe", "/no"} << true << false << "" << true;
-        QTest::newRow("-execute folder") << QStringList{"-execute", "@D"} << true << false << "" << true;
+        QTest::newRow("-execute") << QStringList{"-execute", "@B"} << true << false << "@B"
+                                  << false;
+        QTest::newRow("-EXECUTE") << QStringList{"-EXECUTE", "@B", "a"} << true << false << "@B"
+                                  << false;
+        QTest::newRow("-eXeCuTe missing")
+            << QStringList{"-eXeCuTe", "/no"} << true << false << "" << true;
+        QTest::newRow("-execute folder")
+            << QStringList{"-execute", "@D"} << true << false << "" << true;
         QTest::newRow("-execute alone") << QStringList{"-execute"} << true << false << "" << true;
-        QTest::newRow("/execute is a file name") << QStringList{"/execute", "@B"} << false << false << ""
-                                                 << false;
+        QTest::newRow("/execute is a file name")
+            << QStringList{"/execute", "@B"} << false << false << "" << false;
         QTest::newRow("-Edit") << QStringList{"-Edit", "@B"} << false << true << "@B" << false;
-        QTest::newRow("-edit missing") << QStringList{"-edit", "/no"} << false << false << "" << true;
+        QTest::newRow("-edit missing")
+            << QStringList{"-edit", "/no"} << false << false << "" << true;
         // What the editor's menu entry gives without a file: no complaint.
         QTest::newRow("-edit alone") << QStringList{"-edit"} << false << false << "" << false;
     }
@@ -111,12 +119,21 @@ private slots:
         if (!real.isEmpty())
             displays << real;
         for (const QString &display : displays) {
-            const QString tag = display.isEmpty() ? "no display" : display == real ? "display" : "dead display";
-            QTest::newRow(qPrintable(tag + ", --help")) << display << QStringList{"--help"} << 0 << "Usage: tarnwick" << "";
-            QTest::newRow(qPrintable(tag + ", -h")) << display << QStringList{"-h"} << 0 << "Exit status:" << "";
-            QTest::newRow(qPrintable(tag + ", --version")) << display << QStringList{"--version"} << 0 << version << "";
-            QTest::newRow(qPrintable(tag + ", -V")) << display << QStringList{"-V"} << 0 << version << "";
-            QTest::newRow(qPrintable(tag + ", unknown")) << display << QStringList{"--bogus", "x"} << 2 << "" << unknown;
+            const QString tag = display.isEmpty() ? "no display"
+                                : display == real ? "display"
+                                                  : "dead display";
+            QTest::newRow(qPrintable(tag + ", --help"))
+                << display << QStringList{"--help"} << 0 << "Usage: tarnwick"
+                << "";
+            QTest::newRow(qPrintable(tag + ", -h"))
+                << display << QStringList{"-h"} << 0 << "Exit status:"
+                << "";
+            QTest::newRow(qPrintable(tag + ", --version"))
+                << display << QStringList{"--version"} << 0 << version << "";
+            QTest::newRow(qPrintable(tag + ", -V"))
+                << display << QStringList{"-V"} << 0 << version << "";
+            QTest::newRow(qPrintable(tag + ", unknown"))
+                << display << QStringList{"--bogus", "x"} << 2 << "" << unknown;
         }
     }
     void programOptions() {
@@ -147,9 +164,9 @@ private slots:
     // The usage names every form of the command line and every exit status.
     void usageNamesTheForms() {
         const QString usage = UsageText();
-        for (const char *form : {"tarnwick [FILE]", "-execute FILE [ARG...]", "-edit FILE", "-register",
-                                 "--help", "--version", "%1%", "  0  ", "  1  ", "  2  ", "LogFiles/",
-                                 "Tarnwick.ini", "TARNWICK_REGISTRY_DIR"})
+        for (const char *form : {"tarnwick [FILE]", "-execute FILE [ARG...]", "-edit FILE",
+                                 "-register", "--help", "--version", "%1%", "  0  ", "  1  ",
+                                 "  2  ", "LogFiles/", "Tarnwick.ini", "TARNWICK_REGISTRY_DIR"})
             QVERIFY2(usage.contains(form), form);
         for (const QString &line : usage.split('\n'))
             QVERIFY2(line.size() <= 80, qPrintable(line));
@@ -165,16 +182,23 @@ private slots:
         QTest::addColumn<QString>("summary"); // empty: no notification
         QTest::addColumn<QString>("body");
         const QString log = "/l/nightlyLog.txt";
-        QTest::newRow("all succeeded") << true << 0 << false << false << log << "" << "";
-        QTest::newRow("not loaded") << false << 0 << false << false << "" << "" << "";
-        QTest::newRow("one failed") << true << 1 << false << false << log << "Batch \"night.ly\" failed"
-                                    << "1 job failed.\nLog: %1";
-        QTest::newRow("three failed") << true << 3 << false << false << log << "Batch \"night.ly\" failed"
-                                      << "3 jobs failed.\nLog: %1";
-        QTest::newRow("cancelled, none failed") << true << 0 << true << false << log
-                                                << "Batch \"night.ly\" was cancelled" << "Log: %1";
-        QTest::newRow("failed, then cancelled") << true << 2 << true << false << log
-                                                << "Batch \"night.ly\" was cancelled" << "2 jobs failed.\nLog: %1";
+        QTest::newRow("all succeeded") << true << 0 << false << false << log << ""
+                                       << "";
+        QTest::newRow("not loaded") << false << 0 << false << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("one failed")
+            << true << 1 << false << false << log << "Batch \"night.ly\" failed"
+            << "1 job failed.\nLog: %1";
+        QTest::newRow("three failed")
+            << true << 3 << false << false << log << "Batch \"night.ly\" failed"
+            << "3 jobs failed.\nLog: %1";
+        QTest::newRow("cancelled, none failed")
+            << true << 0 << true << false << log << "Batch \"night.ly\" was cancelled"
+            << "Log: %1";
+        QTest::newRow("failed, then cancelled")
+            << true << 2 << true << false << log << "Batch \"night.ly\" was cancelled"
+            << "2 jobs failed.\nLog: %1";
         QTest::newRow("no log could be made") << true << 0 << false << true << ""
                                               << "Batch \"night.ly\" could not finish"
                                               << "The execution log could not be written.";
@@ -208,17 +232,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("execute") << QStringList{"-execute", "@B", "x"} << 0 << "";
         QTest::newRow("bare file") << QStringList{"@B"} << 0 << "";
-        QTest::newRow("execute missing") << QStringList{"-Execute", "/no/such.twk"} << 2
-                                         << "Tarnwick: Batchfile not found!";
-        QTest::newRow("execute folder") << QStringList{"-execute", "@D"} << 2
-                                        << "Tarnwick: Batchfile not found!";
-        QTest::newRow("execute foreign file") << QStringList{"-execute", "@F"} << 2
-                                              << "Tarnwick: Load Error - this is not a Tarnwick file!";
-        QTest::newRow("editor needs a display") << QStringList{} << 2 << "the editor needs a display";
-        QTest::newRow("edit missing then no display") << QStringList{"-edit", "/no"} << 2
-                                                      << "Tarnwick: Batchfile not found!";
-        QTest::newRow("slash switch is a file name") << QStringList{"/execute", "@B"} << 2
-                                                     << "the editor needs a display";
+        QTest::newRow("execute missing")
+            << QStringList{"-Execute", "/no/such.twk"} << 2 << "Tarnwick: Batchfile not found!";
+        QTest::newRow("execute folder")
+            << QStringList{"-execute", "@D"} << 2 << "Tarnwick: Batchfile not found!";
+        QTest::newRow("execute foreign file")
+            << QStringList{"-execute", "@F"} << 2
+            << "Tarnwick: Load Error - this is not a Tarnwick file!";
+        QTest::newRow("editor needs a display")
+            << QStringList{} << 2 << "the editor needs a display";
+        QTest::newRow("edit missing then no display")
+            << QStringList{"-edit", "/no"} << 2 << "Tarnwick: Batchfile not found!";
+        QTest::newRow("slash switch is a file name")
+            << QStringList{"/execute", "@B"} << 2 << "the editor needs a display";
     }
     void program() {
         QFETCH(QStringList, args);
@@ -252,7 +278,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, logged);
         const QString failing = m_dir.filePath("failing.twk");
-        WriteTestFile(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        WriteTestFile(failing,
+                      "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
         for (QString &a : args)
             a.replace("@B", m_batch).replace("@F", m_foreign).replace("@X", failing);
         QCOMPARE(QCoreApplication::instance()->metaObject()->className(), "QCoreApplication");
@@ -281,7 +308,8 @@ private slots:
                                     "NotifyOnFailure=0\r\n[Form]\r\nLeft=5\r\n";
         WriteTestFile(ini, settings);
         const QString failing = m_dir.filePath("failing-too.twk");
-        WriteTestFile(failing, "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
+        WriteTestFile(failing,
+                      "Tarnwick 3.0\r\n/no/such/program\r\n\r\n\r\n\r\n\r\n\r\nX\r\n0\r\n");
         for (const QString &batch : {m_batch, failing}) {
             const TarnwickRun r = RunTarnwick({"-execute", batch}, env);
             QVERIFY(r.finished);

@@ -1,6 +1,6 @@
+#include "commands/EditCommands.h"
 #include "common/TestSupport.h"
 #include "model/Batch.h"
-#include "commands/EditCommands.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -88,18 +88,18 @@ private slots:
         QTest::addColumn<bool>("down");
         QTest::addColumn<Rows>("order");
         QTest::addColumn<Rows>("selectedAfter");
-        QTest::newRow("up, gaps gathered") << 7 << Rows{2, 5} << false << Rows{0, 2, 5, 1, 3, 4, 6}
-                                           << Rows{2, 5};
-        QTest::newRow("up, a block moves one row") << 5 << Rows{2, 3} << false
-                                                   << Rows{0, 2, 3, 1, 4} << Rows{2, 3};
-        QTest::newRow("up at the top") << 5 << Rows{0, 3} << false << Rows{0, 1, 2, 3, 4}
-                                       << Rows{0, 3};
-        QTest::newRow("down, gaps gathered") << 6 << Rows{1, 3} << true << Rows{0, 2, 4, 1, 3, 5}
-                                             << Rows{1, 3};
-        QTest::newRow("down, a block moves one row") << 5 << Rows{1, 2} << true
-                                                     << Rows{0, 3, 1, 2, 4} << Rows{1, 2};
-        QTest::newRow("down with the last row selected") << 6 << Rows{2, 5} << true
-                                                         << Rows{0, 1, 2, 3, 4, 5} << Rows{2, 5};
+        QTest::newRow("up, gaps gathered")
+            << 7 << Rows{2, 5} << false << Rows{0, 2, 5, 1, 3, 4, 6} << Rows{2, 5};
+        QTest::newRow("up, a block moves one row")
+            << 5 << Rows{2, 3} << false << Rows{0, 2, 3, 1, 4} << Rows{2, 3};
+        QTest::newRow("up at the top")
+            << 5 << Rows{0, 3} << false << Rows{0, 1, 2, 3, 4} << Rows{0, 3};
+        QTest::newRow("down, gaps gathered")
+            << 6 << Rows{1, 3} << true << Rows{0, 2, 4, 1, 3, 5} << Rows{1, 3};
+        QTest::newRow("down, a block moves one row")
+            << 5 << Rows{1, 2} << true << Rows{0, 3, 1, 2, 4} << Rows{1, 2};
+        QTest::newRow("down with the last row selected")
+            << 6 << Rows{2, 5} << true << Rows{0, 1, 2, 3, 4, 5} << Rows{2, 5};
         QTest::newRow("nothing selected") << 3 << Rows{} << true << Rows{0, 1, 2} << Rows{};
     }
     void move() {
@@ -186,20 +186,20 @@ private slots:
         QTest::addColumn<bool>("modifiedAfter");
         QTest::addColumn<Rows>("selectedAfter");
         QTest::newRow("copy leaves Modified, keeps only the focused row selected")
-            << false << Rows{1, 3} << 3 << false << Rows{0, 1, 2, 3, 4}
-            << QStringList{"j1", "j3"} << false << Rows{3};
+            << false << Rows{1, 3} << 3 << false << Rows{0, 1, 2, 3, 4} << QStringList{"j1", "j3"}
+            << false << Rows{3};
         QTest::newRow("copy of a modified batch")
             << false << Rows{0} << 0 << true << Rows{0, 1, 2, 3, 4} << QStringList{"j0"} << true
             << Rows{0};
         QTest::newRow("cut, focus moves to the row above")
-            << true << Rows{1, 3} << 3 << false << Rows{0, 2, 4} << QStringList{"j1", "j3"}
-            << true << Rows{2};
+            << true << Rows{1, 3} << 3 << false << Rows{0, 2, 4} << QStringList{"j1", "j3"} << true
+            << Rows{2};
         QTest::newRow("cut of every job clears Modified")
             << true << Rows{0, 1, 2, 3, 4} << 2 << true << Rows{}
             << QStringList{"j0", "j1", "j2", "j3", "j4"} << false << Rows{};
         QTest::newRow("without a focus mark the selection stays")
-            << false << Rows{1, 2} << -1 << false << Rows{0, 1, 2, 3, 4}
-            << QStringList{"j1", "j2"} << false << Rows{1, 2};
+            << false << Rows{1, 2} << -1 << false << Rows{0, 1, 2, 3, 4} << QStringList{"j1", "j2"}
+            << false << Rows{1, 2};
     }
     void cutCopy() {
         QFETCH(bool, cut);
@@ -234,10 +234,10 @@ private slots:
         QTest::addColumn<Rows>("order");
         QTest::addColumn<Rows>("selectedAfter");
         // Clipboard holds j7 and j9, copied in that order.
-        QTest::newRow("before the current job") << Rows{2, 4} << Rows{0, 1, 7, 9, 2, 3, 4}
-                                                << Rows{2, 4};
-        QTest::newRow("at the top with nothing selected") << Rows{} << Rows{7, 9, 0, 1, 2, 3, 4}
-                                                          << Rows{};
+        QTest::newRow("before the current job")
+            << Rows{2, 4} << Rows{0, 1, 7, 9, 2, 3, 4} << Rows{2, 4};
+        QTest::newRow("at the top with nothing selected")
+            << Rows{} << Rows{7, 9, 0, 1, 2, 3, 4} << Rows{};
     }
     void paste() {
         QFETCH(Rows, selected);
@@ -269,16 +269,16 @@ private slots:
         QTest::addColumn<Rows>("order");
         QTest::addColumn<bool>("modifiedAfter");
         QTest::addColumn<Rows>("selectedAfter");
-        QTest::newRow("focused row kept") << Rows{0, 2} << 1 << false << Rows{1, 3, 4, 5} << true
-                                          << Rows{1};
+        QTest::newRow("focused row kept")
+            << Rows{0, 2} << 1 << false << Rows{1, 3, 4, 5} << true << Rows{1};
         QTest::newRow("focus to the nearest row above")
             << Rows{1, 3, 4} << 4 << false << Rows{0, 2, 5} << true << Rows{2};
         QTest::newRow("focus below when none is left above")
             << Rows{0, 1, 3} << 0 << false << Rows{2, 4, 5} << true << Rows{2};
-        QTest::newRow("no focus mark") << Rows{1, 4} << -1 << false << Rows{0, 2, 3, 5} << true
-                                       << Rows{};
-        QTest::newRow("every row clears Modified") << Rows{0, 1, 2, 3, 4, 5} << 3 << true << Rows{}
-                                                   << false << Rows{};
+        QTest::newRow("no focus mark")
+            << Rows{1, 4} << -1 << false << Rows{0, 2, 3, 5} << true << Rows{};
+        QTest::newRow("every row clears Modified")
+            << Rows{0, 1, 2, 3, 4, 5} << 3 << true << Rows{} << false << Rows{};
     }
     void deleting() {
         QFETCH(Rows, selected);
@@ -334,13 +334,20 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("full stop first") << "/x/zz.exe" << "/x/aa" << -1;
-        QTest::newRow("full stop in a folder name") << "/x.d/b" << "/y/a" << -1;
-        QTest::newRow("letter case ignored") << "/x/B" << "/x/a" << 1;
-        QTest::newRow("same but for case") << "/x/ABC" << "/x/abc" << 0;
-        QTest::newRow("underscore after letters") << "/x/a_b" << "/x/ab" << 1;
-        QTest::newRow("shorter first") << "/x/ab" << "/x/abc" << -1;
-        QTest::newRow("non-ASCII by code") << "/x/\u00e9" << "/x/\u00c9" << 1;
+        QTest::newRow("full stop first") << "/x/zz.exe"
+                                         << "/x/aa" << -1;
+        QTest::newRow("full stop in a folder name") << "/x.d/b"
+                                                    << "/y/a" << -1;
+        QTest::newRow("letter case ignored") << "/x/B"
+                                             << "/x/a" << 1;
+        QTest::newRow("same but for case") << "/x/ABC"
+                                           << "/x/abc" << 0;
+        QTest::newRow("underscore after letters") << "/x/a_b"
+                                                  << "/x/ab" << 1;
+        QTest::newRow("shorter first") << "/x/ab"
+                                       << "/x/abc" << -1;
+        QTest::newRow("non-ASCII by code") << "/x/\u00e9"
+                                           << "/x/\u00c9" << 1;
     }
     void compareDroppedNames() {
         QFETCH(QString, a);
@@ -393,10 +400,14 @@ private slots:
     void scenarioQuotedOnce_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("parameter");
-        QTest::newRow("plain") << "/s/a.xml" << "\"/s/a.xml\"";
-        QTest::newRow("with blanks") << "/my s/a b.xml" << "\"/my s/a b.xml\"";
-        QTest::newRow("already quoted") << "\"/s/a.xml\"" << "\"/s/a.xml\"";
-        QTest::newRow("empty adds nothing") << "" << "";
+        QTest::newRow("plain") << "/s/a.xml"
+                               << "\"/s/a.xml\"";
+        QTest::newRow("with blanks") << "/my s/a b.xml"
+                                     << "\"/my s/a b.xml\"";
+        QTest::newRow("already quoted") << "\"/s/a.xml\""
+                                        << "\"/s/a.xml\"";
+        QTest::newRow("empty adds nothing") << ""
+                                            << "";
     }
     void scenarioQuotedOnce() {
         QFETCH(QString, path);
@@ -411,9 +422,12 @@ private slots:
     void folderRemarkText_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
-        QTest::newRow("folder") << "/home/u/Data" << "Data";
-        QTest::newRow("colon is an ordinary character") << "/home/u/a:b" << "a:b";
-        QTest::newRow("the root") << "/" << "";
+        QTest::newRow("folder") << "/home/u/Data"
+                                << "Data";
+        QTest::newRow("colon is an ordinary character") << "/home/u/a:b"
+                                                        << "a:b";
+        QTest::newRow("the root") << "/"
+                                  << "";
     }
     void folderRemarkText() {
         QFETCH(QString, path);
@@ -476,8 +490,10 @@ private slots:
         const QString top = makeDir(QStringLiteral("loop"));
         touch(top + "/a.xml");
         makeDir(QStringLiteral("loop/inner"));
-        QVERIFY(::symlink(top.toLocal8Bit().constData(), (top + "/inner/up").toLocal8Bit().constData()) == 0);
-        QVERIFY(::symlink(top.toLocal8Bit().constData(), (m_dir + "/zlink").toLocal8Bit().constData()) == 0);
+        QVERIFY(::symlink(top.toLocal8Bit().constData(),
+                          (top + "/inner/up").toLocal8Bit().constData()) == 0);
+        QVERIFY(::symlink(top.toLocal8Bit().constData(),
+                          (m_dir + "/zlink").toLocal8Bit().constData()) == 0);
         Fixture f(0);
         QVERIFY(AddDroppedPaths(f.batch, &f.selection, {top, m_dir + "/zlink"}, QString()));
         QStringList rows;
@@ -485,9 +501,9 @@ private slots:
             rows << CommandName(j.Command) + QLatin1Char('|') + j.Parameter;
         // The link inside gives its remark only; the dropped link names a folder already
         // listed, so it gives its remark only as well.
-        QCOMPARE(rows, (QStringList{"Remark|loop",
-                                    QStringLiteral("Run Velloran|\"%1/a.xml\"").arg(top),
-                                    "Remark|inner", "Remark|up", "Remark|zlink"}));
+        QCOMPARE(rows,
+                 (QStringList{"Remark|loop", QStringLiteral("Run Velloran|\"%1/a.xml\"").arg(top),
+                              "Remark|inner", "Remark|up", "Remark|zlink"}));
     }
 
     void emptyDrop() {
@@ -501,8 +517,7 @@ private slots:
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile("/home/u/a b.xml"), QUrl("https://example.org/x.xml"),
                       QUrl::fromLocalFile("/home/u/Data/"), QUrl::fromLocalFile("/")});
-        QCOMPARE(DroppedLocalFiles(&mime),
-                 (QStringList{"/home/u/a b.xml", "/home/u/Data", "/"}));
+        QCOMPARE(DroppedLocalFiles(&mime), (QStringList{"/home/u/a b.xml", "/home/u/Data", "/"}));
         QMimeData text;
         text.setText("file:///home/u/a.xml");
         QVERIFY(DroppedLocalFiles(&text).isEmpty());

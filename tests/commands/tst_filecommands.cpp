@@ -1,10 +1,10 @@
-#include "common/TestSupport.h"
+#include "commands/EditCommands.h"
+#include "commands/FileCommands.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "commands/EditCommands.h"
-#include "commands/FileCommands.h"
 
 #include <QItemSelectionModel>
 #include <QtTest>
@@ -73,17 +73,20 @@ private slots:
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<bool>("written");
         QTest::addColumn<int>("errorBoxes");
-        const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No), cancel = int(MsgAnswer::Cancel);
-        QTest::newRow("no changes: no question") << false << true << yes << "" << true << false << 0;
-        QTest::newRow("Cancel leaves everything") << true << true << cancel << "" << false << false << 0;
+        const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No),
+                  cancel = int(MsgAnswer::Cancel);
+        QTest::newRow("no changes: no question")
+            << false << true << yes << "" << true << false << 0;
+        QTest::newRow("Cancel leaves everything")
+            << true << true << cancel << "" << false << false << 0;
         QTest::newRow("No gives the changes up") << true << true << no << "" << true << false << 0;
         QTest::newRow("Yes saves, then goes on") << true << true << yes << "" << true << true << 0;
-        QTest::newRow("Yes, untitled, saved as") << true << false << yes << "new.twk" << true << true
-                                                 << 0;
+        QTest::newRow("Yes, untitled, saved as")
+            << true << false << yes << "new.twk" << true << true << 0;
         QTest::newRow("Yes, untitled, save dialog cancelled")
             << true << false << yes << "" << false << false << 0;
-        QTest::newRow("Yes, the save fails") << true << false << yes << "missing/x.twk" << false
-                                             << false << 1;
+        QTest::newRow("Yes, the save fails")
+            << true << false << yes << "missing/x.twk" << false << false << 1;
     }
     void saveQuestion() {
         QFETCH(bool, modified);
@@ -107,7 +110,9 @@ private slots:
         QCOMPARE(boxes.questions.size(), modified ? 1 : 0);
         if (modified)
             QCOMPARE(boxes.questions.first(), QStringLiteral("Do you want to save changes?"));
-        const QString target = hasPath ? file : saveAsChoice.isEmpty() ? QString() : path(saveAsChoice);
+        const QString target = hasPath                  ? file
+                               : saveAsChoice.isEmpty() ? QString()
+                                                        : path(saveAsChoice);
         QCOMPARE(!target.isEmpty() && QFileInfo::exists(target), written);
         QCOMPARE(boxes.boxes.size() - boxes.questions.size(), errorBoxes);
         if (errorBoxes)
@@ -158,17 +163,22 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("asked");
         const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No);
-        QTest::newRow("extension given") << "jobs.twk" << "" << yes << "jobs.twk" << false;
-        QTest::newRow("upper-case extension kept") << "JOBS.TWK" << "" << yes << "JOBS.TWK" << false;
-        QTest::newRow("appended, nothing there") << "notes" << "" << yes << "notes.twk" << false;
-        QTest::newRow("other extension gets .twk") << "jobs.txt" << "" << yes << "jobs.txt.twk"
-                                                   << false;
-        QTest::newRow("appended name exists, No") << "notes" << "notes.twk" << no << "" << true;
-        QTest::newRow("appended name exists, Yes") << "notes" << "notes.twk" << yes << "notes.twk"
-                                                   << true;
-        QTest::newRow("jobs.txt.twk exists, No") << "jobs.txt" << "jobs.txt.twk" << no << "" << true;
-        QTest::newRow("the chosen file exists") << "jobs.twk" << "jobs.twk" << no << "jobs.twk"
-                                                << false;
+        QTest::newRow("extension given") << "jobs.twk"
+                                         << "" << yes << "jobs.twk" << false;
+        QTest::newRow("upper-case extension kept") << "JOBS.TWK"
+                                                   << "" << yes << "JOBS.TWK" << false;
+        QTest::newRow("appended, nothing there") << "notes"
+                                                 << "" << yes << "notes.twk" << false;
+        QTest::newRow("other extension gets .twk") << "jobs.txt"
+                                                   << "" << yes << "jobs.txt.twk" << false;
+        QTest::newRow("appended name exists, No") << "notes"
+                                                  << "notes.twk" << no << "" << true;
+        QTest::newRow("appended name exists, Yes") << "notes"
+                                                   << "notes.twk" << yes << "notes.twk" << true;
+        QTest::newRow("jobs.txt.twk exists, No") << "jobs.txt"
+                                                 << "jobs.txt.twk" << no << "" << true;
+        QTest::newRow("the chosen file exists") << "jobs.twk"
+                                                << "jobs.twk" << no << "jobs.twk" << false;
     }
     void saveAsFinalName() {
         QFETCH(QString, chosen);
@@ -267,9 +277,12 @@ private slots:
     void openDialog_data() {
         QTest::addColumn<QString>("batchPath");
         QTest::addColumn<QString>("directory");
-        QTest::newRow("untitled") << "" << "DATA";
-        QTest::newRow("the batch's folder") << "FOLDER/jobs.twk" << "FOLDER/";
-        QTest::newRow("folder gone") << "FOLDER/gone/jobs.twk" << "DATA";
+        QTest::newRow("untitled") << ""
+                                  << "DATA";
+        QTest::newRow("the batch's folder") << "FOLDER/jobs.twk"
+                                            << "FOLDER/";
+        QTest::newRow("folder gone") << "FOLDER/gone/jobs.twk"
+                                     << "DATA";
     }
     void openDialog() {
         QFETCH(QString, batchPath);

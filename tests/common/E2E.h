@@ -16,7 +16,9 @@ struct TarnwickRun {
     QString err;
 };
 
-inline QString TarnwickBinary() { return qEnvironmentVariable("TW_BINARY_DIR") + "/app/tarnwick"; }
+inline QString TarnwickBinary() {
+    return qEnvironmentVariable("TW_BINARY_DIR") + "/app/tarnwick";
+}
 
 // Writes a registry folder whose facts name `companionDir` + "Velloran.exe"
 // (a stand-in script made there when `makeCompanion`) with the given version.
@@ -29,20 +31,21 @@ inline QString WriteRegistryFolder(const QString &folder, const QString &version
         exe.open(QIODevice::WriteOnly);
         exe.write("#!/bin/sh\nexit 0\n");
         exe.close();
-        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     }
     QString loc = companionDir.endsWith('/') ? companionDir : companionDir + "/";
     QFile reg(folder + "/velloran.reg");
     reg.open(QIODevice::WriteOnly);
-    reg.write(QString("Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Velloran\\Globals]\r\n"
-                      "\"previousToolVersion\"=\"%1\"\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                      "{7A1D3E52-0C9B-4F6E-B2A8-5D4E61C3F907}]\r\n"
-                      "\"InstallLocation\"=\"%2\"\r\n")
-                  .arg(version, loc)
-                  .toUtf8());
+    reg.write(
+        QString("Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Velloran\\Globals]\r\n"
+                "\"previousToolVersion\"=\"%1\"\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "{7A1D3E52-0C9B-4F6E-B2A8-5D4E61C3F907}]\r\n"
+                "\"InstallLocation\"=\"%2\"\r\n")
+            .arg(version, loc)
+            .toUtf8());
     return folder;
 }
 
@@ -64,7 +67,8 @@ inline QProcessEnvironment HeadlessCompanionEnvironment(const QString &registryF
     env.insert("LC_ALL", "C");
     env.insert("TARNWICK_REGISTRY_DIR",
                WriteRegistryFolder(registryFolder, "2.60.71",
-                                   qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion", false));
+                                   qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion",
+                                   false));
     return env;
 }
 

@@ -30,12 +30,14 @@ inline QByteArray readBytes(const QString &path) {
 inline QByteArray batch(const QList<Job> &jobs) {
     QStringList lines{"Tarnwick 3.0"};
     for (const Job &j : jobs)
-        lines << j.line1 << j.workingDir << j.parameter << (j.delay.isEmpty() ? "0" : j.delay) << "" << ""
-              << j.wait << "Normal";
+        lines << j.line1 << j.workingDir << j.parameter << (j.delay.isEmpty() ? "0" : j.delay) << ""
+              << "" << j.wait << "Normal";
     return (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-inline QString logDir() { return QDir::homePath() + "/Documents/TarnwickData/LogFiles/"; }
+inline QString logDir() {
+    return QDir::homePath() + "/Documents/TarnwickData/LogFiles/";
+}
 
 inline QString logOf(const QString &stem) {
     const QStringList logs = QDir(logDir()).entryList({stem + "Log_*.txt"}, QDir::Files);
@@ -73,21 +75,26 @@ inline void makeFixtures(const QString &dir, const QProcessEnvironment &env) {
     // Every command the history names on a job's bar, a delay, and a folder the copy
     // makes on its way (its line reads like a MakeDir job's).
     WriteTestFile(dir + "/good.twk", batch({{"Remark", "", "nightly start"},
-                                    {"Copy " + sb + "/in/*.txt", "", sb + "/out/"},
-                                    {"/bin/true", "", "", "1100", "X"},
-                                    {"MakeDir " + sb + "/made", "", ""}}));
-    WriteTestFile(dir + "/bad.twk", batch({{"/no/such/program", "", ""},
-                                   {"Remark", "", "between"},
-                                   {"Rename " + sb + "/missing.txt", "", sb + "/x.txt"},
-                                   {"RunVelloran", "Set by Velloran", sb + "/scenario.xml", "", "X"}}));
-    WriteTestFile(dir + "/term.twk",
-          batch({{"Remark", "", "first"}, {"/bin/sleep", "", "30", "", "X"}, {"Remark", "", "never"}}));
-    WriteTestFile(dir + "/kill.twk",
-          batch({{"Remark", "", "first"}, {"/bin/sleep", "", "3", "", "X"}, {"Remark", "", "never"}}));
-    WriteTestFile(dir + "/Café.twk", batch({{"Remark", "", "naïve"}, {"/bin/true", "", "", "", "X"}}));
+                                            {"Copy " + sb + "/in/*.txt", "", sb + "/out/"},
+                                            {"/bin/true", "", "", "1100", "X"},
+                                            {"MakeDir " + sb + "/made", "", ""}}));
+    WriteTestFile(dir + "/bad.twk",
+                  batch({{"/no/such/program", "", ""},
+                         {"Remark", "", "between"},
+                         {"Rename " + sb + "/missing.txt", "", sb + "/x.txt"},
+                         {"RunVelloran", "Set by Velloran", sb + "/scenario.xml", "", "X"}}));
+    WriteTestFile(dir + "/term.twk", batch({{"Remark", "", "first"},
+                                            {"/bin/sleep", "", "30", "", "X"},
+                                            {"Remark", "", "never"}}));
+    WriteTestFile(dir + "/kill.twk", batch({{"Remark", "", "first"},
+                                            {"/bin/sleep", "", "3", "", "X"},
+                                            {"Remark", "", "never"}}));
+    WriteTestFile(dir + "/Café.twk",
+                  batch({{"Remark", "", "naïve"}, {"/bin/true", "", "", "", "X"}}));
 
     for (const char *stem : {"good", "bad", "Café"}) {
-        const TarnwickRun r = RunTarnwick({"-execute", dir + "/" + QString::fromUtf8(stem) + ".twk"}, env);
+        const TarnwickRun r =
+            RunTarnwick({"-execute", dir + "/" + QString::fromUtf8(stem) + ".twk"}, env);
         QVERIFY2(r.finished, stem);
     }
     for (const auto &[stem, sig] : {std::pair{"term", SIGTERM}, std::pair{"kill", SIGKILL}}) {
@@ -108,8 +115,9 @@ inline void makeFixtures(const QString &dir, const QProcessEnvironment &env) {
     QVERIFY(QFile::remove(RunRecordPath(cafe)));
 
     // Files that are no logs: one that even holds a summary-like line.
-    WriteTestFile(logDir() + "notes.txt", "Some notes\r\n12/12/26 10:00:00 PM UTC: Batch completed in 0 hours 0 "
-                                  "minutes 1 seconds.\r\n");
+    WriteTestFile(logDir() + "notes.txt",
+                  "Some notes\r\n12/12/26 10:00:00 PM UTC: Batch completed in 0 hours 0 "
+                  "minutes 1 seconds.\r\n");
     WriteTestFile(logDir() + "picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
     WriteTestFile(logDir() + "stray.run", "Tarnwick run record 1\nbatch=/x.twk\n");
 }

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 #include <QTest>
 
 #include <fcntl.h>

@@ -332,17 +332,25 @@ private slots:
         QTest::addColumn<QString>("when");
         QTest::addColumn<QString>("swap");
         QTest::addColumn<QString>("failed"); // the failure line's item, empty: success
-        QTest::newRow("link there from the start") << "" << "a/m" << "a/m";
-        QTest::newRow("folder swapped before it is entered") << "a/m" << "a/m" << "a/m";
-        QTest::newRow("file swapped before it is opened") << "a/m/f" << "a/m/f" << "a/m/f";
-        QTest::newRow("folder above swapped while the copy is below it")
-            << "a/m/n" << "a" << "";
+        QTest::newRow("link there from the start") << ""
+                                                   << "a/m"
+                                                   << "a/m";
+        QTest::newRow("folder swapped before it is entered") << "a/m"
+                                                             << "a/m"
+                                                             << "a/m";
+        QTest::newRow("file swapped before it is opened") << "a/m/f"
+                                                          << "a/m/f"
+                                                          << "a/m/f";
+        QTest::newRow("folder above swapped while the copy is below it") << "a/m/n"
+                                                                         << "a"
+                                                                         << "";
     }
     void linkInTheSourceTree() {
         QFETCH(QString, when);
         QFETCH(QString, swap);
         QFETCH(QString, failed);
-        const QString outside = FreshFolder("outside-" + QString(QTest::currentDataTag()).replace(' ', '_'));
+        const QString outside =
+            FreshFolder("outside-" + QString(QTest::currentDataTag()).replace(' ', '_'));
         WriteBytes(outside + "/f", "secret");
         WriteBytes(outside + "/n/f", "secret");
         const QString src = m_dir + "/src";
@@ -358,7 +366,8 @@ private slots:
             swapIn();
         bool swapped = false;
         SetCopyOpeningHook([&](int dirFd, const QString &name) {
-            if (!swapped && !when.isEmpty() && OpenFolderPath(dirFd) + "/" + name == src + "/" + when) {
+            if (!swapped && !when.isEmpty() &&
+                OpenFolderPath(dirFd) + "/" + name == src + "/" + when) {
                 swapped = true;
                 swapIn();
             }

@@ -289,11 +289,13 @@ private slots:
     // being entered swapped (the link stays and the delete fails): nothing behind the
     // link is touched either way.
     void linkSwappedInDuringTheDelete_data() {
-        QTest::addColumn<QString>("enter");  // when the delete enters this folder...
-        QTest::addColumn<QString>("swap");   // ...this one becomes a link to outside
-        QTest::addColumn<bool>("removed");   // whether the tree delete succeeds
-        QTest::newRow("the folder being entered") << "a" << "a" << true;
-        QTest::newRow("a folder in the middle of the path") << "a/m/n" << "a/m" << false;
+        QTest::addColumn<QString>("enter"); // when the delete enters this folder...
+        QTest::addColumn<QString>("swap");  // ...this one becomes a link to outside
+        QTest::addColumn<bool>("removed");  // whether the tree delete succeeds
+        QTest::newRow("the folder being entered") << "a"
+                                                  << "a" << true;
+        QTest::newRow("a folder in the middle of the path") << "a/m/n"
+                                                            << "a/m" << false;
     }
     void linkSwappedInDuringTheDelete() {
         QFETCH(QString, enter);

@@ -13,7 +13,8 @@
 namespace {
 
 bool dispatch(TJobCommand c, const QString &file, const QString &param = QString(),
-         const QString &wd = QString(), bool wait = true, const QString &instance = QString()) {
+              const QString &wd = QString(), bool wait = true,
+              const QString &instance = QString()) {
     return io_launchitem(c, file, wd, param, NormalPriority, false, false, wait, instance);
 }
 
@@ -100,15 +101,24 @@ private slots:
     void refusedDelTree_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("deleted");
-        QTest::newRow("/") << "/" << "";
-        QTest::newRow("//") << "//" << "";
-        QTest::newRow("/.") << "/." << "";
-        QTest::newRow("/tmp/..") << "/tmp/.." << "";
-        QTest::newRow("/tmp/../") << "/tmp/../" << "";
-        QTest::newRow("/./././") << "/./././" << "";
-        QTest::newRow("link to the root") << "@link" << "";
-        QTest::newRow("folder with final slash") << "@old/" << "tree:@old";
-        QTest::newRow("folder") << "@old" << "tree:@old";
+        QTest::newRow("/") << "/"
+                           << "";
+        QTest::newRow("//") << "//"
+                            << "";
+        QTest::newRow("/.") << "/."
+                            << "";
+        QTest::newRow("/tmp/..") << "/tmp/.."
+                                 << "";
+        QTest::newRow("/tmp/../") << "/tmp/../"
+                                  << "";
+        QTest::newRow("/./././") << "/./././"
+                                 << "";
+        QTest::newRow("link to the root") << "@link"
+                                          << "";
+        QTest::newRow("folder with final slash") << "@old/"
+                                                 << "tree:@old";
+        QTest::newRow("folder") << "@old"
+                                << "tree:@old";
     }
     void refusedDelTree() {
         QFETCH(QString, file);
@@ -127,7 +137,8 @@ private slots:
     void delTreeFailureMessage() {
         dispatcherDeletes().deleteTree = [](const QString &) { return false; };
         QVERIFY(!dispatch(TJobCommand::DelTree, path("gone")));
-        QCOMPARE(statuses().last(), QString("Delete Error - at least one file could not be deleted!"));
+        QCOMPARE(statuses().last(),
+                 QString("Delete Error - at least one file could not be deleted!"));
     }
 
     void realDeleteReportsItsLines() {
@@ -165,7 +176,8 @@ private slots:
         QDir().mkpath(path("dir1/sub"));
         QVERIFY(dispatch(TJobCommand::Rename, path("dir1"), path("dir2")));
         QVERIFY(QFileInfo(path("dir2/sub")).isDir());
-        QCOMPARE(statuses().first(), "Renaming " + path("a.txt") + " to " + path("taken.txt") + "...");
+        QCOMPARE(statuses().first(),
+                 "Renaming " + path("a.txt") + " to " + path("taken.txt") + "...");
     }
 
     void makeDir_data() {
@@ -203,10 +215,14 @@ private slots:
     void processNames_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("name");
-        QTest::newRow("bare name") << "app.bin" << "app.bin";
-        QTest::newRow("existing folder") << "/usr/bin/app.bin" << "app.bin";
-        QTest::newRow("missing folder") << "/no/such/dir/app.bin" << "/no/such/dir/app.bin";
-        QTest::newRow("root folder") << "/app.bin" << "app.bin";
+        QTest::newRow("bare name") << "app.bin"
+                                   << "app.bin";
+        QTest::newRow("existing folder") << "/usr/bin/app.bin"
+                                         << "app.bin";
+        QTest::newRow("missing folder") << "/no/such/dir/app.bin"
+                                        << "/no/such/dir/app.bin";
+        QTest::newRow("root folder") << "/app.bin"
+                                     << "app.bin";
     }
     void processNames() {
         QFETCH(QString, file);
@@ -223,9 +239,11 @@ private slots:
     void processNotFound() {
         QFETCH(int, command);
         QFETCH(QString, first);
-        const QString name = "tw-no-such-process-" + QString::number(QCoreApplication::applicationPid());
+        const QString name =
+            "tw-no-such-process-" + QString::number(QCoreApplication::applicationPid());
         QVERIFY(!dispatch(TJobCommand(command), name));
-        QCOMPARE(statuses(), (QStringList{first + name + "...", "Process not found or access denied!"}));
+        QCOMPARE(statuses(),
+                 (QStringList{first + name + "...", "Process not found or access denied!"}));
     }
 
     // The fixed texts stay; the line after them says what happened.
@@ -234,13 +252,15 @@ private slots:
         QTest::addColumn<QString>("workingDir");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("after");
-        QTest::newRow("exits 3 is still success") << "/bin/sh" << "" << true
-                                                  << "/bin/sh ended with exit code 3";
-        QTest::newRow("missing program") << "/no/such/program" << "" << false
-                                         << "/no/such/program does not exist";
-        QTest::newRow("empty name") << "" << "" << false << "No program or document was given";
-        QTest::newRow("missing working folder") << "/bin/sh" << "/no/such/folder" << false
-                                                << "The working folder /no/such/folder does not exist";
+        QTest::newRow("exits 3 is still success") << "/bin/sh"
+                                                  << "" << true << "/bin/sh ended with exit code 3";
+        QTest::newRow("missing program") << "/no/such/program"
+                                         << "" << false << "/no/such/program does not exist";
+        QTest::newRow("empty name") << ""
+                                    << "" << false << "No program or document was given";
+        QTest::newRow("missing working folder")
+            << "/bin/sh"
+            << "/no/such/folder" << false << "The working folder /no/such/folder does not exist";
     }
     void runJob() {
         QFETCH(QString, file);
@@ -248,7 +268,8 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, after);
         QCOMPARE(dispatch(TJobCommand::Run, file, "-c \"exit 3\"",
-                          workingDir.isEmpty() ? m_dir->path() : workingDir), ok);
+                          workingDir.isEmpty() ? m_dir->path() : workingDir),
+                 ok);
         QStringList expected{"Running " + file + "..."};
         if (!ok)
             expected << "Run Error!";
@@ -262,17 +283,27 @@ private slots:
         QTest::addColumn<QString>("instance");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("args");
-        QTest::newRow("nothing") << "" << "" << "Running @E..." << "[tarnwickrun] [winloc]";
-        QTest::newRow("instance") << "" << "/i/Prod EU.reg" << "Running @E with instance \"/i/Prod EU.reg\"..."
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "Running @E..."
+                                 << "[tarnwickrun] [winloc]";
+        QTest::newRow("instance") << ""
+                                  << "/i/Prod EU.reg"
+                                  << "Running @E with instance \"/i/Prod EU.reg\"..."
                                   << "[/i/Prod EU.reg] [tarnwickrun] [winloc]";
-        QTest::newRow("scenario") << "/s/De dupe.xml" << "" << "Running @E with param /s/De dupe.xml as last logged in..."
+        QTest::newRow("scenario") << "/s/De dupe.xml"
+                                  << ""
+                                  << "Running @E with param /s/De dupe.xml as last logged in..."
                                   << "[/s/De dupe.xml] [tarnwickrun] [winloc]";
-        QTest::newRow("both") << "/s/a.xml" << "/i/b.reg"
+        QTest::newRow("both") << "/s/a.xml"
+                              << "/i/b.reg"
                               << "Running @E with param /s/a.xml and instance \"/i/b.reg\"..."
                               << "[/s/a.xml] [/i/b.reg] [tarnwickrun] [winloc]";
-        QTest::newRow("already quoted") << "\"/s/q x.xml\"" << ""
-                                        << "Running @E with param \"/s/q x.xml\" as last logged in..."
-                                        << "[/s/q x.xml] [tarnwickrun] [winloc]";
+        QTest::newRow("already quoted")
+            << "\"/s/q x.xml\""
+            << ""
+            << "Running @E with param \"/s/q x.xml\" as last logged in..."
+            << "[/s/q x.xml] [tarnwickrun] [winloc]";
     }
     void runVelloran() {
         QFETCH(QString, scenario);
@@ -281,13 +312,16 @@ private slots:
         QFETCH(QString, args);
         const QString exe = path("Velloran.exe");
         const QString record = path("calls.txt");
-        touch(exe, QString("#!/bin/sh\ncd_=$(pwd)\nfor a in \"$@\"; do printf '[%s] ' \"$a\"; done > '" +
-                           record + "'\n").toUtf8());
+        touch(exe,
+              QString("#!/bin/sh\ncd_=$(pwd)\nfor a in \"$@\"; do printf '[%s] ' \"$a\"; done > '" +
+                      record + "'\n")
+                  .toUtf8());
         QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Config.VelloranExeLocation = exe;
         QVERIFY(io_launchitem(TJobCommand::RunVelloran, "Velloran", "Set by Velloran", scenario,
                               NormalPriority, false, false, true, instance));
-        QCOMPARE(statuses(), (QStringList{QString(status).replace("@E", exe), exe + " ended with exit code 0"}));
+        QCOMPARE(statuses(), (QStringList{QString(status).replace("@E", exe),
+                                          exe + " ended with exit code 0"}));
         QCOMPARE(readAll(record).trimmed(), args);
     }
 
@@ -295,11 +329,13 @@ private slots:
         Config.VelloranExeLocation = m_dir->path(); // a folder is not the executable
         VelloranExePath = path("nothing-here");
         QVERIFY(!dispatch(TJobCommand::RunVelloran, "Velloran", "/s.xml"));
-        QCOMPARE(statuses(), QStringList{"Velloran executable not found! Please set path in settings menu."});
+        QCOMPARE(statuses(),
+                 QStringList{"Velloran executable not found! Please set path in settings menu."});
     }
 
     void clipboardWithoutDisplayFailsWithReason() {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             QSKIP("a display is reachable here; the clipboard tests cover that case");
         QVERIFY(!dispatch(TJobCommand::TextToClipboard, "hello"));
         QCOMPARE(statuses().first(), QString("Copying text \"hello\" to Clipboard..."));

@@ -128,15 +128,23 @@ private slots:
         QVERIFY(QFile::copy(exitHelper, unmarked));
         QFile::setPermissions(unmarked, QFile::ReadOwner | QFile::WriteOwner);
         const QString missingOnPath = uniqueName("tw-no-such-program-");
-        QTest::newRow("empty name") << "" << "" << "No program or document was given";
-        QTest::newRow("blanks only") << "   " << "" << "No program or document was given";
-        QTest::newRow("missing path") << testTmp() + "/no/such/program" << ""
-                                      << testTmp() + "/no/such/program does not exist";
-        QTest::newRow("missing on PATH") << missingOnPath << ""
-                                         << "No program " + missingOnPath + " was found in the PATH folders";
+        QTest::newRow("empty name") << ""
+                                    << ""
+                                    << "No program or document was given";
+        QTest::newRow("blanks only") << "   "
+                                     << ""
+                                     << "No program or document was given";
+        QTest::newRow("missing path") << testTmp() + "/no/such/program"
+                                      << "" << testTmp() + "/no/such/program does not exist";
+        QTest::newRow("missing on PATH")
+            << missingOnPath << ""
+            << "No program " + missingOnPath + " was found in the PATH folders";
         QTest::newRow("arguments typed into the name")
-            << exitHelper + " 3" << "" << "(arguments belong in the parameter field)";
-        QTest::newRow("exec error") << garbage << "" << garbage + " could not be started: Exec format error";
+            << exitHelper + " 3"
+            << ""
+            << "(arguments belong in the parameter field)";
+        QTest::newRow("exec error")
+            << garbage << "" << garbage + " could not be started: Exec format error";
         QTest::newRow("not executable") << unmarked << "" << unmarked + " is not executable";
         QTest::newRow("missing working folder")
             << exitHelper << testTmp() + "/no/such/folder"
@@ -165,19 +173,22 @@ private slots:
     void standardStreams() {
         QFETCH(bool, wait);
         const QString listing = testTmp() + "/" + uniqueName("streams-");
-        const int code = io_RunFile("/bin/sh", "",
-                                    "-c \"a=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); printf '%s\\n' $a > '" +
-                                        listing + ".part'; mv '" + listing + ".part' '" + listing + "'\"",
-                                    "Normal", false, false, wait);
+        const int code = io_RunFile(
+            "/bin/sh", "",
+            "-c \"a=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); printf '%s\\n' $a > '" +
+                listing + ".part'; mv '" + listing + ".part' '" + listing + "'\"",
+            "Normal", false, false, wait);
         QCOMPARE(code, wait ? 0 : 259);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listing), 5000);
         QFile f(listing);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList targets = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList targets =
+            QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(targets.size(), 3);
         auto own = [](int fd) {
             char buf[4096];
-            const ssize_t n = ::readlink(qPrintable(QString("/proc/self/fd/%1").arg(fd)), buf, sizeof buf);
+            const ssize_t n =
+                ::readlink(qPrintable(QString("/proc/self/fd/%1").arg(fd)), buf, sizeof buf);
             return n > 0 ? QString::fromLocal8Bit(buf, int(n)) : QString();
         };
         for (int fd = 0; fd < 3; ++fd) {
@@ -245,16 +256,18 @@ private slots:
         QFETCH(bool, announced);
         // A first start before the change, so that the change is one made later.
         QCOMPARE(io_RunFile("/bin/true", "", "", "Normal", false, false, true), 0);
-        struct sigaction sa {}, old {};
+        struct sigaction sa {
+        }, old{};
         sa.sa_handler = handled ? [](int) {} : SIG_IGN;
         sigemptyset(&sa.sa_mask);
         QCOMPARE(::sigaction(sig, &sa, &old), 0);
         if (announced)
             SignalDispositionsChanged();
         const QString status = testTmp() + "/" + uniqueName("sig-");
-        const int code = io_RunFile("/bin/sh", "", "-c \"exec grep -E '^Sig(Ign|Cgt)' /proc/self/status > '" +
-                                                      status + "'\"",
-                                    "Normal", false, false, true);
+        const int code =
+            io_RunFile("/bin/sh", "",
+                       "-c \"exec grep -E '^Sig(Ign|Cgt)' /proc/self/status > '" + status + "'\"",
+                       "Normal", false, false, true);
         ::sigaction(sig, &old, nullptr);
         SignalDispositionsChanged();
         QCOMPARE(code, 0);
@@ -400,7 +413,8 @@ private slots:
         QDir().mkpath(folder);
         qputenv("TW_HELPER_EXIT", "7");
         const int code = io_RunFile(doc, folder, "--not-for-documents", "High", false, false, wait);
-        QVERIFY2(code == expected, qPrintable(QString("%1: %2").arg(code).arg(LastRunFileReport().failure)));
+        QVERIFY2(code == expected,
+                 qPrintable(QString("%1: %2").arg(code).arg(LastRunFileReport().failure)));
         const QStringList report = readReport(outFile);
         QVERIFY(report.size() >= 4);
         QCOMPARE(report[1], folder);
@@ -411,8 +425,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing document") << "/no/such/notes.txt" << QByteArray()
-                                          << "/no/such/notes.txt does not exist";
+        QTest::newRow("missing document")
+            << "/no/such/notes.txt" << QByteArray() << "/no/such/notes.txt does not exist";
         QTest::newRow("no default application")
             << testTmp() + "/blob.twbin" << QByteArray("\x7f\x01\x02\x00\xff", 5)
             << "No application is set to open files of type";
@@ -420,8 +434,9 @@ private slots:
         // for a document, nor which application tried.
         QTest::newRow("application needs a terminal")
             << testTmp() + "/table.csv" << QByteArray("a,b\n1,2\n")
-            << testTmp() + "/table.csv is not executable, so it was opened as a document with "
-                           "Fake console (tw-fake-console.desktop), which failed: Unable to find terminal";
+            << testTmp() +
+                   "/table.csv is not executable, so it was opened as a document with "
+                   "Fake console (tw-fake-console.desktop), which failed: Unable to find terminal";
     }
     void documentFailures() {
         QFETCH(QString, fileName);
@@ -438,7 +453,8 @@ private slots:
         QDir().mkpath(noPrograms);
         EnvGuard path("PATH", noPrograms.toLocal8Bit());
         QCOMPARE(io_RunFile(fileName, "", "", "Normal", false, false, true), -1);
-        QVERIFY2(LastRunFileReport().failure.contains(reason), qPrintable(LastRunFileReport().failure));
+        QVERIFY2(LastRunFileReport().failure.contains(reason),
+                 qPrintable(LastRunFileReport().failure));
         QVERIFY(!QFile::exists(outFile));
     }
 

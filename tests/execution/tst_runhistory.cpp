@@ -37,7 +37,8 @@ private slots:
                            "12/31/26 11:59:59 PM UTC: Passing Remark one...",
                            "1/1/27 12:00:02 AM UTC: Running /bin/true...",
                            "1/1/27 12:00:03 AM UTC: ",
-                           "1/1/27 12:00:03 AM UTC: Batch completed in 0 hours 0 minutes 5 seconds."}
+                           "1/1/27 12:00:03 AM UTC: Batch completed in 0 hours 0 minutes 5 "
+                           "seconds."}
             << "2026-12-31T23:59:58" << qint64(5) << QList<qint64>{1, 4};
         QTest::newRow("24-hour clock, a delay before the job")
             << "nLog_Mar052010_143012.txt"
@@ -50,7 +51,8 @@ private slots:
             << "2010-03-05T14:30:12" << qint64(3) << QList<qint64>{0, 3};
         QTest::newRow("longer than a day")
             << "nLog_Jan012026_100000.txt"
-            << QStringList{"1/1/26 10:00:00 AM: Batch Job Commenced", "1/1/26 10:00:00 AM: Running /bin/long...",
+            << QStringList{"1/1/26 10:00:00 AM: Batch Job Commenced",
+                           "1/1/26 10:00:00 AM: Running /bin/long...",
                            "1/2/26 8:00:00 AM: /bin/long ended with exit code 0",
                            "1/2/26 10:00:05 AM: Batch completed in 0 hours 0 minutes 5 seconds."}
             << "2026-01-01T10:00:00" << qint64(86405) << QList<qint64>{0};
@@ -95,7 +97,8 @@ private slots:
         const QString log = m_dir.filePath("cutLog_Mar052010_143012.txt");
         write(log, "Tarnwick log for file /b/cut.twk\r\n3/5/10 2:30:12 PM: Batch Job Commenced\r\n"
                    "3/5/10 2:30:12 PM: Rename error!\r\n");
-        write(RunRecordPath(log), "Tarnwick run record 1\nbatch=/b/cut.twk\nstart=2010-03-05T14:30:12.000\n");
+        write(RunRecordPath(log),
+              "Tarnwick run record 1\nbatch=/b/cut.twk\nstart=2010-03-05T14:30:12.000\n");
         TRunInfo info;
         QVERIFY(ReadRunInfo(log, &info));
         QCOMPARE(info.result, RunResult::Unfinished);
@@ -112,20 +115,25 @@ private slots:
         QTest::newRow("own, old") << "nLog_Jan012020_010101.txt" << mine << 9 << true;
         QTest::newRow("own, recent") << "nLog_Jan022020_010101.txt" << mine << 2 << false;
         QTest::newRow("same name, other folder")
-            << "nLog_Jan032020_010101.txt" << QByteArray("Tarnwick log for file /c/n.twk\r\n") << 9 << false;
+            << "nLog_Jan032020_010101.txt" << QByteArray("Tarnwick log for file /c/n.twk\r\n") << 9
+            << false;
         QTest::newRow("named relative, as older versions did")
-            << "nLog_Jan042020_010101.txt" << QByteArray("Tarnwick log for file n.twk\r\n") << 9 << false;
-        QTest::newRow("other batch") << "mLog_Jan012020_010101.txt"
-                                     << QByteArray("Tarnwick log for file /b/m.twk\r\n") << 9 << false;
+            << "nLog_Jan042020_010101.txt" << QByteArray("Tarnwick log for file n.twk\r\n") << 9
+            << false;
+        QTest::newRow("other batch")
+            << "mLog_Jan012020_010101.txt" << QByteArray("Tarnwick log for file /b/m.twk\r\n") << 9
+            << false;
         QTest::newRow("no log") << "nLog_notes.txt" << QByteArray("notes\r\n") << 9 << false;
-        QTest::newRow("a record without its log") << "nLog_Jan052020_010101.run" << QByteArray("x") << 9 << false;
+        QTest::newRow("a record without its log")
+            << "nLog_Jan052020_010101.run" << QByteArray("x") << 9 << false;
     }
     void pruningTouchesOnlyOwnOldLogs() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(int, ageDays);
         QFETCH(bool, removed);
-        const QString folder = m_dir.filePath("prune-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const QString folder =
+            m_dir.filePath("prune-" + QString(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(folder));
         const QDateTime now = QDateTime::currentDateTime();
         write(folder + "/" + name, content, now.addDays(-ageDays));
@@ -137,7 +145,8 @@ private slots:
         QCOMPARE(n, removed ? 1 : 0);
         QCOMPARE(asked, removed ? QStringList{folder + "/" + name} : QStringList());
         // 0 keeps everything.
-        QCOMPARE(RemoveOldRunLogs(folder, "/b/n.twk", 0, now, [](const QString &) { return true; }), 0);
+        QCOMPARE(RemoveOldRunLogs(folder, "/b/n.twk", 0, now, [](const QString &) { return true; }),
+                 0);
     }
 };
 

@@ -88,9 +88,9 @@ private slots:
         const RunOutcome o = Execute(b, QString(), false);
         QCOMPARE(fake.form.messages(), (QStringList{NoJobs, "Batch Job Commenced",
                                                     "No jobs found, batch file empty !?"}));
-        QCOMPARE(logMessages(onlyLog()), (QStringList{"Tarnwick log for file " + b.fileName(),
-                                                      "Batch Job Commenced",
-                                                      "No jobs found, batch file empty !?"}));
+        QCOMPARE(logMessages(onlyLog()),
+                 (QStringList{"Tarnwick log for file " + b.fileName(), "Batch Job Commenced",
+                              "No jobs found, batch file empty !?"}));
         QCOMPARE(Config.Count, 1);
         QVERIFY(o.finished);
         QVERIFY(boxes.boxes.isEmpty());
@@ -185,12 +185,13 @@ private slots:
         const QString log = onlyLog();
         QVERIFY(QFileInfo(log).fileName().startsWith("nightlyLog_"));
         const QString year = QString::number(QDate::currentDate().year());
-        QCOMPARE(logMessages(log),
-                 (QStringList{"Tarnwick log for file " + b.fileName(), "Batch Job Commenced",
-                              "Passing Remark one " + year + "...", "",
-                              "Batch completed in 0 hours 0 minutes 1 seconds.",
-                              "Tarnwick results have been logged to " + log,
-                              "Please check the Velloran log files for the results of Velloran jobs."}));
+        QCOMPARE(
+            logMessages(log),
+            (QStringList{"Tarnwick log for file " + b.fileName(), "Batch Job Commenced",
+                         "Passing Remark one " + year + "...", "",
+                         "Batch completed in 0 hours 0 minutes 1 seconds.",
+                         "Tarnwick results have been logged to " + log,
+                         "Please check the Velloran log files for the results of Velloran jobs."}));
         // The memo gets an empty line, without a stamp, where the log has one.
         QVERIFY(fake.form.memo.contains(QString()));
         QVERIFY(RunLogFile.isEmpty());
@@ -216,7 +217,8 @@ private slots:
         const uint32_t start = TickCount();
         Execute(b, QString(), true, {0});
         const uint32_t took = TickCount() - start;
-        QCOMPARE(fake.form.messages().contains("Halting execution for " + delay + " msec..."), halts);
+        QCOMPARE(fake.form.messages().contains("Halting execution for " + delay + " msec..."),
+                 halts);
         if (halts)
             QVERIFY(took >= 150);
     }
@@ -234,7 +236,8 @@ private slots:
         QVERIFY(TickCount() - start < 3000);
         QVERIFY(!fake.form.messages().contains("Passing Remark first..."));
         QVERIFY(!fake.form.messages().contains("Passing Remark second..."));
-        QVERIFY(fake.form.messages().contains("Please check the Velloran log files for the results of Velloran jobs."));
+        QVERIFY(fake.form.messages().contains(
+            "Please check the Velloran log files for the results of Velloran jobs."));
         QVERIFY(!o.finished);
         QVERIFY(o.cancelled);
         QCOMPARE(fake.form.gauge, 0); // a cancelled job does not step the gauge
@@ -302,7 +305,10 @@ private slots:
         FakeProgress form;
         int made = 0;
         ResetProgressForm();
-        SetProgressFormFactory([&]() -> IProgressView * { ++made; return &form; });
+        SetProgressFormFactory([&]() -> IProgressView * {
+            ++made;
+            return &form;
+        });
         Config.ShowProgress = showProgress;
         Config.ShowMess = true;
         RunOptions options = OptionsFromSettings();
@@ -360,10 +366,14 @@ private slots:
     void logName_data() {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "/jobs/nightly.twk" << "nightlyLog_Mar052010_143012.txt";
-        QTest::newRow("no file") << "" << "unknownLog_Mar052010_143012.txt";
-        QTest::newRow("dots") << "/a.b/x.y.twk" << "x.yLog_Mar052010_143012.txt";
-        QTest::newRow("no extension") << "/a.b/x" << "xLog_Mar052010_143012.txt";
+        QTest::newRow("plain") << "/jobs/nightly.twk"
+                               << "nightlyLog_Mar052010_143012.txt";
+        QTest::newRow("no file") << ""
+                                 << "unknownLog_Mar052010_143012.txt";
+        QTest::newRow("dots") << "/a.b/x.y.twk"
+                              << "x.yLog_Mar052010_143012.txt";
+        QTest::newRow("no extension") << "/a.b/x"
+                                      << "xLog_Mar052010_143012.txt";
     }
     void logName() {
         QFETCH(QString, batch);
@@ -379,8 +389,10 @@ private slots:
         QTest::newRow("0.4 s") << qint64(400) << "0 hours 0 minutes 1 seconds.";
         QTest::newRow("0 s") << qint64(0) << "0 hours 0 minutes 1 seconds.";
         QTest::newRow("61.7 s") << qint64(61700) << "0 hours 1 minutes 1 seconds.";
-        QTest::newRow("2 h 3 m 4 s") << qint64((2 * 3600 + 3 * 60 + 4) * 1000 + 999) << "2 hours 3 minutes 4 seconds.";
-        QTest::newRow("a day and 5 s") << qint64((86400 + 5) * 1000) << "0 hours 0 minutes 5 seconds.";
+        QTest::newRow("2 h 3 m 4 s")
+            << qint64((2 * 3600 + 3 * 60 + 4) * 1000 + 999) << "2 hours 3 minutes 4 seconds.";
+        QTest::newRow("a day and 5 s")
+            << qint64((86400 + 5) * 1000) << "0 hours 0 minutes 5 seconds.";
     }
     void elapsed() {
         QFETCH(qint64, ms);

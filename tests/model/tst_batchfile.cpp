@@ -1,9 +1,9 @@
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
+#include "formats/TextFile.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "formats/TextFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(load(b, crlf(QStringList{header} + record("/bin/true"))), error);
         if (error) {
             QCOMPARE(rec.texts().value(0).section('\n', 0, 0), ErrorText(error));
-            QVERIFY(rec.texts().value(0).section('\n', 1).endsWith(": its first line does not begin with \"Tarnwick\""));
+            QVERIFY(rec.texts().value(0).section('\n', 1).endsWith(
+                ": its first line does not begin with \"Tarnwick\""));
             QCOMPARE(rec.boxes[0].caption, QString("Tarnwick"));
             QCOMPARE(rec.boxes[0].icon, MsgIcon::Error);
             QVERIFY(b.fileName().isEmpty());
@@ -128,7 +129,8 @@ private slots:
         QTest::newRow("missing") << "missing" << 1 << "No such file or directory";
         QTest::newRow("folder") << "folder" << 1 << "it is a folder";
         QTest::newRow("empty file") << "empty" << 2 << "the file is empty";
-        QTest::newRow("not a batch") << "foreign" << 2 << "its first line does not begin with \"Tarnwick\"";
+        QTest::newRow("not a batch")
+            << "foreign" << 2 << "its first line does not begin with \"Tarnwick\"";
     }
     void failedLoadKeepsBatch() {
         QFETCH(QString, kind);
@@ -160,35 +162,82 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("parameter");
-        QTest::newRow("run") << "/usr/bin/prog" << "-x" << true << "Run" << "/usr/bin/prog" << "-x";
-        QTest::newRow("disabled run velloran") << ";RunVelloran" << "/s/a.xml" << false
-                                               << "Run Velloran" << "Velloran" << "/s/a.xml";
-        QTest::newRow("velloran ignores tail") << "RUNVELLORAN whatever" << "" << true
-                                               << "Run Velloran" << "Velloran" << "";
-        QTest::newRow("copy") << "Copy /a/*.csv" << "/b/" << true << "Copy" << "/a/*.csv" << "/b/";
-        QTest::newRow("keyword glued to name") << "copy.bat" << "" << true << "Copy" << ".bat" << "";
-        QTest::newRow("older copy") << "Copy" << "/a.txt,/d/b/" << true << "Copy" << "/a.txt" << "/d/b/";
-        QTest::newRow("older copy without comma") << "Copy" << "/a.txt" << true << "Copy" << ""
+        QTest::newRow("run") << "/usr/bin/prog"
+                             << "-x" << true << "Run"
+                             << "/usr/bin/prog"
+                             << "-x";
+        QTest::newRow("disabled run velloran") << ";RunVelloran"
+                                               << "/s/a.xml" << false << "Run Velloran"
+                                               << "Velloran"
+                                               << "/s/a.xml";
+        QTest::newRow("velloran ignores tail") << "RUNVELLORAN whatever"
+                                               << "" << true << "Run Velloran"
+                                               << "Velloran"
+                                               << "";
+        QTest::newRow("copy") << "Copy /a/*.csv"
+                              << "/b/" << true << "Copy"
+                              << "/a/*.csv"
+                              << "/b/";
+        QTest::newRow("keyword glued to name") << "copy.bat"
+                                               << "" << true << "Copy"
+                                               << ".bat"
+                                               << "";
+        QTest::newRow("older copy") << "Copy"
+                                    << "/a.txt,/d/b/" << true << "Copy"
+                                    << "/a.txt"
+                                    << "/d/b/";
+        QTest::newRow("older copy without comma") << "Copy"
+                                                  << "/a.txt" << true << "Copy"
+                                                  << ""
                                                   << "/a.txt";
-        QTest::newRow("older rename") << "rename" << "/x,/y,z" << true << "Rename" << "/x" << "/y,z";
-        QTest::newRow("older makedir") << "MakeDir" << "/New" << true << "MakeDir" << "/New" << "";
-        QTest::newRow("older delete") << "DELETE  " << "/t/*.tmp" << true << "Delete" << "/t/*.tmp"
+        QTest::newRow("older rename") << "rename"
+                                      << "/x,/y,z" << true << "Rename"
+                                      << "/x"
+                                      << "/y,z";
+        QTest::newRow("older makedir") << "MakeDir"
+                                       << "/New" << true << "MakeDir"
+                                       << "/New"
+                                       << "";
+        QTest::newRow("older delete") << "DELETE  "
+                                      << "/t/*.tmp" << true << "Delete"
+                                      << "/t/*.tmp"
                                       << "";
-        QTest::newRow("deltree") << "DelTree   /old  " << "" << true << "DelTree" << "/old" << "";
-        QTest::newRow("end process") << "end process app.bin" << "" << true << "End Process"
-                                     << "app.bin" << "";
-        QTest::newRow("kill process") << "Kill Process app.bin" << "" << true << "Kill Process"
-                                      << "app.bin" << "";
-        QTest::newRow("clipboard") << "Text to Clipboard  hello world" << "" << true
-                                   << "Text to Clipboard" << "hello world" << "";
-        QTest::newRow("remark") << "Remark" << "a note" << true << "Remark" << "" << "a note";
-        QTest::newRow("section is a remark") << "section 2" << "n" << true << "Remark" << "" << "n";
-        QTest::newRow("remarks.exe is a remark") << "Remarks.exe" << "" << true << "Remark" << ""
+        QTest::newRow("deltree") << "DelTree   /old  "
+                                 << "" << true << "DelTree"
+                                 << "/old"
+                                 << "";
+        QTest::newRow("end process") << "end process app.bin"
+                                     << "" << true << "End Process"
+                                     << "app.bin"
+                                     << "";
+        QTest::newRow("kill process") << "Kill Process app.bin"
+                                      << "" << true << "Kill Process"
+                                      << "app.bin"
+                                      << "";
+        QTest::newRow("clipboard") << "Text to Clipboard  hello world"
+                                   << "" << true << "Text to Clipboard"
+                                   << "hello world"
+                                   << "";
+        QTest::newRow("remark") << "Remark"
+                                << "a note" << true << "Remark"
+                                << ""
+                                << "a note";
+        QTest::newRow("section is a remark") << "section 2"
+                                             << "n" << true << "Remark"
+                                             << ""
+                                             << "n";
+        QTest::newRow("remarks.exe is a remark") << "Remarks.exe"
+                                                 << "" << true << "Remark"
+                                                 << ""
                                                  << "";
-        QTest::newRow("blanks and tabs trimmed") << " \t/bin/ls\t " << "" << true << "Run"
-                                                 << "/bin/ls" << "";
-        QTest::newRow("double semicolon stays in the name") << ";;Copy /a" << "" << false << "Run"
-                                                            << ";Copy /a" << "";
+        QTest::newRow("blanks and tabs trimmed") << " \t/bin/ls\t "
+                                                 << "" << true << "Run"
+                                                 << "/bin/ls"
+                                                 << "";
+        QTest::newRow("double semicolon stays in the name") << ";;Copy /a"
+                                                            << "" << false << "Run"
+                                                            << ";Copy /a"
+                                                            << "";
     }
     void commandLine() {
         QFETCH(QString, line1);
@@ -231,17 +280,36 @@ private slots:
         QTest::addColumn<QString>("instance");
         QTest::addColumn<int>("color");
         QTest::addColumn<QString>("delay");
-        QTest::newRow("velloran instance") << "RunVelloran" << "Prod" << "Normal" << "Prod" << 0 << "7";
-        QTest::newRow("velloran empty") << "RunVelloran" << "" << "Normal" << LastLoggedInInstance << 0
-                                        << "7";
-        QTest::newRow("velloran Normal") << "RunVelloran" << "Normal" << "Normal"
-                                         << LastLoggedInInstance << 0 << "7";
-        QTest::newRow("run priority") << "/bin/x" << "High" << "High" << "" << 0 << "7";
-        QTest::newRow("run empty priority") << "/bin/x" << "" << "Normal" << "" << 0 << "7";
-        QTest::newRow("remark colour") << "Remark" << "255" << "" << "" << 255 << "";
-        QTest::newRow("remark bad colour") << "Remark" << "red" << "" << "" << 0 << "";
-        QTest::newRow("remark negative colour") << "Remark" << "-16777201" << "" << "" << -16777201
-                                                << "";
+        QTest::newRow("velloran instance") << "RunVelloran"
+                                           << "Prod"
+                                           << "Normal"
+                                           << "Prod" << 0 << "7";
+        QTest::newRow("velloran empty") << "RunVelloran"
+                                        << ""
+                                        << "Normal" << LastLoggedInInstance << 0 << "7";
+        QTest::newRow("velloran Normal") << "RunVelloran"
+                                         << "Normal"
+                                         << "Normal" << LastLoggedInInstance << 0 << "7";
+        QTest::newRow("run priority") << "/bin/x"
+                                      << "High"
+                                      << "High"
+                                      << "" << 0 << "7";
+        QTest::newRow("run empty priority") << "/bin/x"
+                                            << ""
+                                            << "Normal"
+                                            << "" << 0 << "7";
+        QTest::newRow("remark colour") << "Remark"
+                                       << "255"
+                                       << ""
+                                       << "" << 255 << "";
+        QTest::newRow("remark bad colour") << "Remark"
+                                           << "red"
+                                           << ""
+                                           << "" << 0 << "";
+        QTest::newRow("remark negative colour") << "Remark"
+                                                << "-16777201"
+                                                << ""
+                                                << "" << -16777201 << "";
     }
     void lineEightByCommand() {
         QFETCH(QString, line1);
@@ -251,7 +319,8 @@ private slots:
         QFETCH(int, color);
         QFETCH(QString, delay);
         TBatch b;
-        QCOMPARE(load(b, crlf(QStringList{"Tarnwick 3.0"} + record(line1, "", "", "7", "", "", "", line8))),
+        QCOMPARE(load(b, crlf(QStringList{"Tarnwick 3.0"} +
+                              record(line1, "", "", "7", "", "", "", line8))),
                  0);
         QCOMPARE(b.job(0).Priority, priority);
         QCOMPARE(b.job(0).Instance, instance);
@@ -266,21 +335,28 @@ private slots:
         QTest::addColumn<int>("jobs");
         const QByteArray body = "\r\n\r\n0\r\n\r\n\r\n\r\nNormal";
         QTest::newRow("LF only") << QByteArray("Tarnwick 3.0\n/bin/a\n\npar\n0\n\n\n\nNormal\n")
-                                 << "/bin/a" << "par" << 1;
+                                 << "/bin/a"
+                                 << "par" << 1;
         QTest::newRow("CR only") << QByteArray("Tarnwick 3.0\r/bin/a\r\rpar\r0\r\r\r\rNormal")
-                                 << "/bin/a" << "par" << 1;
-        QTest::newRow("UTF-8") << QByteArray("Tarnwick 3.0\r\n/d/caf\xC3\xA9\r\n\r\n\xE2\x82\xAC") + body.mid(2)
-                               << QString::fromUtf8("/d/caf\xC3\xA9") << QString::fromUtf8("\xE2\x82\xAC")
-                               << 1;
-        QTest::newRow("Windows-1252") << QByteArray("Tarnwick 3.0\r\n/d/caf\xE9\r\n\r\n\x80") + body.mid(2)
-                                      << QString::fromUtf8("/d/caf\xC3\xA9")
-                                      << QString::fromUtf8("\xE2\x82\xAC") << 1;
-        QTest::newRow("NUL ends the text") << QByteArray("Tarnwick 3.0\r\n/bin/a\r\n\r\np\0ignored\r\n0\r\n\r\n\r\n\r\nx\r\n", 47)
-                                           << "" << "" << 0;
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFTarnwick 3.0\r\n/bin/a\r\n\r\np") + body.mid(2)
-                                         << "/bin/a" << "p" << 1;
-        const QString wide = QString::fromUtf8("Tarnwick 3.0\r\n/d/caf\xC3\xA9\r\n\r\n\xE2\x82\xAC") +
-                             QString::fromLatin1(body.mid(2));
+                                 << "/bin/a"
+                                 << "par" << 1;
+        QTest::newRow("UTF-8") << QByteArray("Tarnwick 3.0\r\n/d/caf\xC3\xA9\r\n\r\n\xE2\x82\xAC") +
+                                      body.mid(2)
+                               << QString::fromUtf8("/d/caf\xC3\xA9")
+                               << QString::fromUtf8("\xE2\x82\xAC") << 1;
+        QTest::newRow("Windows-1252")
+            << QByteArray("Tarnwick 3.0\r\n/d/caf\xE9\r\n\r\n\x80") + body.mid(2)
+            << QString::fromUtf8("/d/caf\xC3\xA9") << QString::fromUtf8("\xE2\x82\xAC") << 1;
+        QTest::newRow("NUL ends the text")
+            << QByteArray("Tarnwick 3.0\r\n/bin/a\r\n\r\np\0ignored\r\n0\r\n\r\n\r\n\r\nx\r\n", 47)
+            << ""
+            << "" << 0;
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBFTarnwick 3.0\r\n/bin/a\r\n\r\np") + body.mid(2) << "/bin/a"
+            << "p" << 1;
+        const QString wide =
+            QString::fromUtf8("Tarnwick 3.0\r\n/d/caf\xC3\xA9\r\n\r\n\xE2\x82\xAC") +
+            QString::fromLatin1(body.mid(2));
         QTest::newRow("UTF-16LE") << Utf16Bytes(wide, true) << QString::fromUtf8("/d/caf\xC3\xA9")
                                   << QString::fromUtf8("\xE2\x82\xAC") << 1;
         QTest::newRow("UTF-16BE") << Utf16Bytes(wide, false) << QString::fromUtf8("/d/caf\xC3\xA9")
@@ -288,9 +364,10 @@ private slots:
         // Every ASCII character has a zero byte in UTF-16: only a NUL character ends it.
         QTest::newRow("UTF-16LE NUL character ends the text")
             << Utf16Bytes(QString("Tarnwick 3.0\r\n/bin/a\r\n\r\np") + QChar(0) +
-                         QString("ignored\r\n0\r\n\r\n\r\n\r\nx\r\n"),
-                     true)
-            << "" << "" << 0;
+                              QString("ignored\r\n0\r\n\r\n\r\n\r\nx\r\n"),
+                          true)
+            << ""
+            << "" << 0;
     }
     void lineBreaksAndEncodings() {
         QFETCH(QByteArray, bytes);
@@ -322,10 +399,10 @@ private slots:
         b.setModified(true);
         QVERIFY(SaveBatchFile(b));
         QVERIFY(!b.modified());
-        const QByteArray expected = crlf({"Tarnwick#Nightly#{GUID}", "RunVelloran", "Set by Velloran",
-                                          "/Scenarios/Dedupe.xml", "0", "", "", "X",
-                                          "Velloran as last logged in", ";Copy /Data/*.csv", "",
-                                          "/Backup/", "500", "", "", "", "Normal"});
+        const QByteArray expected =
+            crlf({"Tarnwick#Nightly#{GUID}", "RunVelloran", "Set by Velloran",
+                  "/Scenarios/Dedupe.xml", "0", "", "", "X", "Velloran as last logged in",
+                  ";Copy /Data/*.csv", "", "/Backup/", "500", "", "", "", "Normal"});
         QCOMPARE(readBytes(path("example.twk")), expected);
     }
 
@@ -381,10 +458,14 @@ private slots:
     void extensionRule_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "nightly" << "nightly.twk";
-        QTest::newRow("upper case extension") << "A.TWK" << "A.TWK";
-        QTest::newRow("other extension") << "b.txt" << "b.txt.twk";
-        QTest::newRow("dot in folder only") << "d.x/nightly" << "d.x/nightly.twk";
+        QTest::newRow("no extension") << "nightly"
+                                      << "nightly.twk";
+        QTest::newRow("upper case extension") << "A.TWK"
+                                              << "A.TWK";
+        QTest::newRow("other extension") << "b.txt"
+                                         << "b.txt.twk";
+        QTest::newRow("dot in folder only") << "d.x/nightly"
+                                            << "d.x/nightly.twk";
     }
     void extensionRule() {
         QFETCH(QString, name);
@@ -434,7 +515,8 @@ private slots:
                 QSKIP("mounting a small tmpfs needs root");
             mountPoint = path("tiny");
             QDir().mkpath(mountPoint);
-            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) != 0)
+            if (QProcess::execute("mount",
+                                  {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) != 0)
                 QSKIP("could not mount a tmpfs here");
             target = mountPoint + "/batch.twk";
             old = crlf(QStringList{"Tarnwick 3.0"} + record("/bin/old"));
@@ -472,14 +554,18 @@ private slots:
         QTest::newRow("mixed commands")
             << crlf(header + record("/bin/run", "/w", "-a", "5", "X", "", "X", "High") +
                     record("Remark", "", "note", "", "", "", "", "255") +
-                    record(";Copy /a/*", "", "/b/", "0") + record("Run Velloran", "", "s.scn", "", "", "", "", "Prod"))
+                    record(";Copy /a/*", "", "/b/", "0") +
+                    record("Run Velloran", "", "s.scn", "", "", "", "", "Prod"))
             << 3;
         QTest::newRow("blank record skipped, cut-off record dropped")
-            << crlf(header + record("  ") + record("MakeDir /x") + QStringList{"Remark", "", "half"}) << 1;
+            << crlf(header + record("  ") + record("MakeDir /x") +
+                    QStringList{"Remark", "", "half"})
+            << 1;
         QTest::newRow("no records") << crlf(header) << 0;
-        QTest::newRow("no line break at the end") << QByteArray("Tarnwick 3.0\rRemark\n\nr\n\n\n\n\n0") << 1;
-        QTest::newRow("Windows-1252") << QByteArray("Tarnwick 3.0\r\nRemark\r\n\r\ncaf\xe9\r\n\r\n\r\n\r\n\r\n0\r\n")
-                                      << 1;
+        QTest::newRow("no line break at the end")
+            << QByteArray("Tarnwick 3.0\rRemark\n\nr\n\n\n\n\n0") << 1;
+        QTest::newRow("Windows-1252")
+            << QByteArray("Tarnwick 3.0\r\nRemark\r\n\r\ncaf\xe9\r\n\r\n\r\n\r\n\r\n0\r\n") << 1;
         QTest::newRow("not a batch") << QByteArray("something else\r\n") << 0;
         QTest::newRow("empty file") << QByteArray() << 0;
     }

@@ -13,11 +13,16 @@ private slots:
     void addBackslash_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("result");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("plain") << "/home/a" << "/home/a/";
-        QTest::newRow("already") << "/home/a/" << "/home/a/";
-        QTest::newRow("backslash is a character") << "a\\" << "a\\/";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("plain") << "/home/a"
+                               << "/home/a/";
+        QTest::newRow("already") << "/home/a/"
+                                 << "/home/a/";
+        QTest::newRow("backslash is a character") << "a\\"
+                                                  << "a\\/";
     }
     void addBackslash() {
         QFETCH(QString, path);

@@ -7,10 +7,10 @@ class TestJob : public QObject {
     Q_OBJECT
 private slots:
     void commandNamesInPickerOrder() {
-        const QStringList expected = {"Run Velloran", "Run",          "Copy",
-                                      "Rename",       "MakeDir",      "Delete",
-                                      "DelTree",      "End Process",  "Kill Process",
-                                      "Text to Clipboard", "Remark"};
+        const QStringList expected = {
+            "Run Velloran", "Run",     "Copy",        "Rename",       "MakeDir",
+            "Delete",       "DelTree", "End Process", "Kill Process", "Text to Clipboard",
+            "Remark"};
         QCOMPARE(CommandNames(), expected);
         for (int i = 0; i < expected.size(); ++i) {
             TJobCommand c;

@@ -19,8 +19,10 @@ private slots:
         QTest::newRow("5") << 5 << "MakeDir Error - directory probably already exists!";
         QTest::newRow("6") << 6 << "Delete Error - at least one file could not be deleted!";
         QTest::newRow("7") << 7 << "Process not found or access denied!";
-        QTest::newRow("8") << 8 << "Velloran installation not found! Please set path in settings menu.";
-        QTest::newRow("9") << 9 << "Error during instance reading, path and color count does not match!";
+        QTest::newRow("8") << 8
+                           << "Velloran installation not found! Please set path in settings menu.";
+        QTest::newRow("9") << 9
+                           << "Error during instance reading, path and color count does not match!";
         QTest::newRow("unknown 0") << 0 << "";
         QTest::newRow("unknown 10") << 10 << "";
     }
@@ -60,8 +62,9 @@ private slots:
         dup2(saved, 2);
         close(saved);
         capture.seek(0);
-        QCOMPARE(capture.readAll(), QByteArray("Tarnwick: Load Error - this is not a Tarnwick file!\n"
-                                               "Tarnwick: caf\xC3\xA9\n"));
+        QCOMPARE(capture.readAll(),
+                 QByteArray("Tarnwick: Load Error - this is not a Tarnwick file!\n"
+                            "Tarnwick: caf\xC3\xA9\n"));
     }
 
     void trace_data() {
@@ -70,11 +73,12 @@ private slots:
         QTest::newRow("fresh") << QStringList{} << QStringList{" Unknown", " Unknown", " Unknown"};
         QTest::newRow("A B") << QStringList{"A", "B"} << QStringList{"B", "A", " Unknown"};
         QTest::newRow("A B A") << QStringList{"A", "B", "A"} << QStringList{"A", "B", "A"};
-        QTest::newRow("repeat changes nothing") << QStringList{"A", "B", "A", "A"}
-                                                << QStringList{"A", "B", "A"};
-        QTest::newRow("oldest drops out") << QStringList{"A", "B", "C", "D"}
-                                          << QStringList{"D", "C", "B"};
-        QTest::newRow("exact comparison") << QStringList{"a", "A"} << QStringList{"A", "a", " Unknown"};
+        QTest::newRow("repeat changes nothing")
+            << QStringList{"A", "B", "A", "A"} << QStringList{"A", "B", "A"};
+        QTest::newRow("oldest drops out")
+            << QStringList{"A", "B", "C", "D"} << QStringList{"D", "C", "B"};
+        QTest::newRow("exact comparison")
+            << QStringList{"a", "A"} << QStringList{"A", "a", " Unknown"};
     }
     void trace() {
         QFETCH(QStringList, steps);

@@ -24,7 +24,8 @@ class TestX11Windows : public QObject {
         return w;
     }
     void setCheck(xcb_window_t on, xcb_window_t value) {
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, on, m_check, XCB_ATOM_WINDOW, 32, 1, &value);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, on, m_check, XCB_ATOM_WINDOW, 32, 1,
+                            &value);
     }
     // Everything sent so far has been handled by the server.
     void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
@@ -74,13 +75,20 @@ private slots:
         QTest::addColumn<QString>("rootNames");
         QTest::addColumn<QString>("windowNames");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("no property") << "nothing" << "" << false;
-        QTest::newRow("a window that does not exist") << "a gone window" << "" << false;
-        QTest::newRow("no window") << "none" << "" << false;
-        QTest::newRow("a window without the property") << "a window" << "nothing" << false;
-        QTest::newRow("a window naming another") << "a window" << "another" << false;
-        QTest::newRow("a window naming the root") << "a window" << "the root" << false;
-        QTest::newRow("a window naming itself") << "a window" << "itself" << true;
+        QTest::newRow("no property") << "nothing"
+                                     << "" << false;
+        QTest::newRow("a window that does not exist") << "a gone window"
+                                                      << "" << false;
+        QTest::newRow("no window") << "none"
+                                   << "" << false;
+        QTest::newRow("a window without the property") << "a window"
+                                                       << "nothing" << false;
+        QTest::newRow("a window naming another") << "a window"
+                                                 << "another" << false;
+        QTest::newRow("a window naming the root") << "a window"
+                                                  << "the root" << false;
+        QTest::newRow("a window naming itself") << "a window"
+                                                << "itself" << true;
     }
     void announcement() {
         QFETCH(QString, rootNames);

@@ -18,7 +18,9 @@ inline TScheduledTask SaveKindTask(TTaskScheduler &scheduler, const QString &nam
     task.SetCreator(TaskCreatorName);
     task.AddProgramAction();
     task.SetProgram(program);
-    const TTriggerType type = kind == 2 ? TTriggerType::Weekly : kind == 3 ? TTriggerType::MonthlyDate : TTriggerType::Daily;
+    const TTriggerType type = kind == 2   ? TTriggerType::Weekly
+                              : kind == 3 ? TTriggerType::MonthlyDate
+                                          : TTriggerType::Daily;
     task.AddTrigger(type);
     task.SetTriggerStart(start.date(), start.time().hour(), start.time().minute());
     task.ClearEndDate();

@@ -51,7 +51,9 @@ QStringList instantsAfter(const TTaskTrigger &t, const QString &after, int count
     return out;
 }
 
-QString zone() { return qEnvironmentVariable("TZ"); }
+QString zone() {
+    return qEnvironmentVariable("TZ");
+}
 
 } // namespace
 
@@ -71,13 +73,15 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("daily, before its start") << trigger("daily", "2026-03-10T08:00") << "2026-01-01T00:00"
-                                                 << QStringList{"2026-03-10 08:00", "2026-03-11 08:00"};
+        QTest::newRow("daily, before its start")
+            << trigger("daily", "2026-03-10T08:00") << "2026-01-01T00:00"
+            << QStringList{"2026-03-10 08:00", "2026-03-11 08:00"};
         QTest::newRow("daily, at its time runs the next day")
             << trigger("daily", "2026-03-10T08:00") << "2026-03-12T08:00"
             << QStringList{"2026-03-13 08:00", "2026-03-14 08:00"};
-        QTest::newRow("seconds dropped") << trigger("daily", "2026-03-10T08:00:45") << "2026-03-12T08:00:10"
-                                         << QStringList{"2026-03-13 08:00"};
+        QTest::newRow("seconds dropped")
+            << trigger("daily", "2026-03-10T08:00:45") << "2026-03-12T08:00:10"
+            << QStringList{"2026-03-13 08:00"};
         QTest::newRow("90 minutes from the start")
             << trigger("daily", "2026-03-10T08:00", 90) << "2026-03-10T07:00"
             << QStringList{"2026-03-10 08:00", "2026-03-10 09:30", "2026-03-10 11:00"};
@@ -93,17 +97,20 @@ private slots:
             << QStringList{"2026-03-10 23:59", "2026-03-11 00:06"};
         TTaskTrigger wednesday = trigger("weekly", "2026-03-11T08:00");
         QCOMPARE(wednesday.daysOfWeek, 0x08u);
-        QTest::newRow("weekly on Wednesday 0x08") << wednesday << "2026-03-11T09:00"
-                                                  << QStringList{"2026-03-18 08:00", "2026-03-25 08:00"};
+        QTest::newRow("weekly on Wednesday 0x08")
+            << wednesday << "2026-03-11T09:00"
+            << QStringList{"2026-03-18 08:00", "2026-03-25 08:00"};
         TTaskTrigger thirtyFirst = trigger("monthly", "2026-01-31T06:00");
         QCOMPARE(thirtyFirst.daysOfMonth, 0x40000000u);
         QTest::newRow("day 31 across a year")
             << thirtyFirst << "2026-01-31T07:00"
-            << QStringList{"2026-03-31 06:00", "2026-05-31 06:00", "2026-07-31 06:00", "2026-08-31 06:00",
-                           "2026-10-31 06:00", "2026-12-31 06:00", "2027-01-31 06:00"};
+            << QStringList{"2026-03-31 06:00", "2026-05-31 06:00", "2026-07-31 06:00",
+                           "2026-08-31 06:00", "2026-10-31 06:00", "2026-12-31 06:00",
+                           "2027-01-31 06:00"};
         TTaskTrigger leapDay = trigger("monthly", "2024-02-29T06:00");
         QTest::newRow("29 February every month, leap years only in February")
-            << leapDay << "2027-12-31T00:00" << QStringList{"2028-01-29 06:00", "2028-02-29 06:00", "2028-03-29 06:00"};
+            << leapDay << "2027-12-31T00:00"
+            << QStringList{"2028-01-29 06:00", "2028-02-29 06:00", "2028-03-29 06:00"};
         leapDay.months = 0x0002;
         QTest::newRow("29 February in February only")
             << leapDay << "2024-02-29T07:00" << QStringList{"2028-02-29 06:00", "2032-02-29 06:00"};
@@ -123,7 +130,8 @@ private slots:
             << QStringList{"2026-10-25 02:30", "2026-10-26 02:30"};
         QTest::newRow("repeated through the autumn change")
             << trigger("daily", "2026-10-23T12:00", 30) << "2026-10-25T01:45"
-            << QStringList{"2026-10-25 02:00", "2026-10-25 02:30", "2026-10-25 03:00", "2026-10-25 03:30"};
+            << QStringList{"2026-10-25 02:00", "2026-10-25 02:30", "2026-10-25 03:00",
+                           "2026-10-25 03:30"};
     }
 
     void nextRuns() {
@@ -132,7 +140,8 @@ private slots:
         QFETCH(TTaskTrigger, trigger);
         QFETCH(QString, after);
         QFETCH(QStringList, expected);
-        QCOMPARE(runsAfter(trigger, after, expected.size() + (expected.isEmpty() ? 1 : 0)), expected);
+        QCOMPARE(runsAfter(trigger, after, expected.size() + (expected.isEmpty() ? 1 : 0)),
+                 expected);
     }
 
     // Starts in the spring gap and in the repeated autumn hour, each kind of trigger:
@@ -147,17 +156,21 @@ private slots:
             for (const char *start : {"02:00", "02:30", "02:59"})
                 QTest::addRow("daily from %s in the gap", start)
                     << trigger("daily", "2027-03-28T" + QString(start)) << "2027-03-27T00:00"
-                    << QStringList{"2027-03-28T03:00:00+02:00", "2027-03-29T" + QString(start) + ":00+02:00"};
+                    << QStringList{"2027-03-28T03:00:00+02:00",
+                                   "2027-03-29T" + QString(start) + ":00+02:00"};
             QTest::newRow("daily from a past gap")
                 << trigger("daily", "2026-03-29T02:30") << "2027-03-27T12:00"
                 << QStringList{"2027-03-28T03:00:00+02:00", "2027-03-29T02:30:00+02:00"};
-            QTest::newRow("weekly from the gap") << trigger("weekly", "2027-03-28T02:30") << "2027-03-01T00:00"
-                                                 << QStringList{"2027-03-28T03:00:00+02:00", "2027-04-04T02:30:00+02:00"};
-            QTest::newRow("monthly from the gap") << trigger("monthly", "2027-03-28T02:30") << "2027-03-01T00:00"
-                                                  << QStringList{"2027-03-28T03:00:00+02:00", "2027-04-28T02:30:00+02:00"};
-            QTest::newRow("chain from the gap") << trigger("daily", "2027-03-28T02:10", 20) << "2027-03-27T00:00"
-                                                << QStringList{"2027-03-28T03:00:00+02:00", "2027-03-28T03:10:00+02:00",
-                                                               "2027-03-28T03:30:00+02:00"};
+            QTest::newRow("weekly from the gap")
+                << trigger("weekly", "2027-03-28T02:30") << "2027-03-01T00:00"
+                << QStringList{"2027-03-28T03:00:00+02:00", "2027-04-04T02:30:00+02:00"};
+            QTest::newRow("monthly from the gap")
+                << trigger("monthly", "2027-03-28T02:30") << "2027-03-01T00:00"
+                << QStringList{"2027-03-28T03:00:00+02:00", "2027-04-28T02:30:00+02:00"};
+            QTest::newRow("chain from the gap")
+                << trigger("daily", "2027-03-28T02:10", 20) << "2027-03-27T00:00"
+                << QStringList{"2027-03-28T03:00:00+02:00", "2027-03-28T03:10:00+02:00",
+                               "2027-03-28T03:30:00+02:00"};
             for (const char *start : {"2026-10-20T02:30", "2026-10-25T02:30"})
                 QTest::addRow("daily from %s", start)
                     << trigger("daily", start) << "2026-10-24T12:00"
@@ -180,15 +193,19 @@ private slots:
                 << QStringList{"2026-10-25T03:06:00+01:00"};
         } else if (zone() == "America/New_York") {
             // 14 March 2027 02:00 becomes 03:00; 1 November 2026 02:00 becomes 01:00.
-            QTest::newRow("daily from the gap") << trigger("daily", "2027-03-14T02:30") << "2027-03-13T00:00"
-                                                << QStringList{"2027-03-14T03:00:00-04:00", "2027-03-15T02:30:00-04:00"};
-            QTest::newRow("weekly from the gap") << trigger("weekly", "2027-03-14T02:00") << "2027-03-01T00:00"
-                                                 << QStringList{"2027-03-14T03:00:00-04:00", "2027-03-21T02:00:00-04:00"};
-            QTest::newRow("monthly from the gap") << trigger("monthly", "2027-03-14T02:59") << "2027-03-01T00:00"
-                                                  << QStringList{"2027-03-14T03:00:00-04:00", "2027-04-14T02:59:00-04:00"};
-            QTest::newRow("chain through the gap") << trigger("daily", "2027-03-10T12:00", 45) << "2027-03-14T01:00"
-                                                   << QStringList{"2027-03-14T01:30:00-05:00", "2027-03-14T03:00:00-04:00",
-                                                                  "2027-03-14T03:45:00-04:00"};
+            QTest::newRow("daily from the gap")
+                << trigger("daily", "2027-03-14T02:30") << "2027-03-13T00:00"
+                << QStringList{"2027-03-14T03:00:00-04:00", "2027-03-15T02:30:00-04:00"};
+            QTest::newRow("weekly from the gap")
+                << trigger("weekly", "2027-03-14T02:00") << "2027-03-01T00:00"
+                << QStringList{"2027-03-14T03:00:00-04:00", "2027-03-21T02:00:00-04:00"};
+            QTest::newRow("monthly from the gap")
+                << trigger("monthly", "2027-03-14T02:59") << "2027-03-01T00:00"
+                << QStringList{"2027-03-14T03:00:00-04:00", "2027-04-14T02:59:00-04:00"};
+            QTest::newRow("chain through the gap")
+                << trigger("daily", "2027-03-10T12:00", 45) << "2027-03-14T01:00"
+                << QStringList{"2027-03-14T01:30:00-05:00", "2027-03-14T03:00:00-04:00",
+                               "2027-03-14T03:45:00-04:00"};
             for (const char *start : {"2026-10-01T01:30", "2026-11-01T01:30"})
                 QTest::addRow("daily from %s", start)
                     << trigger("daily", start) << "2026-10-31T12:00"
@@ -221,8 +238,10 @@ private slots:
         const QString spring = ny ? "2027-03-14" : "2027-03-28";
         const QString autumn = ny ? "2026-11-01" : "2026-10-25";
         for (const QString &day : {spring, autumn}) {
-            QTest::addRow("%s daily 02:30", qPrintable(day)) << trigger("daily", "2026-01-01T02:30") << day;
-            QTest::addRow("%s daily 01:30", qPrintable(day)) << trigger("daily", "2026-01-01T01:30") << day;
+            QTest::addRow("%s daily 02:30", qPrintable(day))
+                << trigger("daily", "2026-01-01T02:30") << day;
+            QTest::addRow("%s daily 01:30", qPrintable(day))
+                << trigger("daily", "2026-01-01T01:30") << day;
             for (int every : {1, 7, 8, 20, 90})
                 QTest::addRow("%s every %d minutes", qPrintable(day), every)
                     << trigger("daily", "2026-01-01T23:30", every) << day;
@@ -239,8 +258,9 @@ private slots:
             const QDateTime next = NextRunAfter(trigger, at);
             QVERIFY2(next > at, qPrintable(at.toString(Qt::ISODate)));
             if (previous.isValid())
-                QVERIFY2(next >= previous, qPrintable(at.toString(Qt::ISODate) + " gave " + next.toString(Qt::ISODate) +
-                                                      " after " + previous.toString(Qt::ISODate)));
+                QVERIFY2(next >= previous, qPrintable(at.toString(Qt::ISODate) + " gave " +
+                                                      next.toString(Qt::ISODate) + " after " +
+                                                      previous.toString(Qt::ISODate)));
             previous = next;
         }
     }
@@ -261,30 +281,50 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("gapDay");
         const bool ny = zone() == "America/New_York";
-        QTest::newRow("daily") << trigger("daily", "2026-01-05T08:15") << "*-*-* 08:15" << "2026-02-01T12:00" << "";
-        QTest::newRow("weekly Wednesday") << trigger("weekly", "2026-03-11T21:05") << "Wed *-*-* 21:05"
-                                          << "2026-03-12T00:00" << "";
-        QTest::newRow("monthly 31") << trigger("monthly", "2026-01-31T06:00") << "*-*-31 06:00" << "2026-02-01T00:00"
+        QTest::newRow("daily") << trigger("daily", "2026-01-05T08:15") << "*-*-* 08:15"
+                               << "2026-02-01T12:00"
+                               << "";
+        QTest::newRow("weekly Wednesday")
+            << trigger("weekly", "2026-03-11T21:05") << "Wed *-*-* 21:05"
+            << "2026-03-12T00:00"
+            << "";
+        QTest::newRow("monthly 31") << trigger("monthly", "2026-01-31T06:00") << "*-*-31 06:00"
+                                    << "2026-02-01T00:00"
                                     << "";
-        QTest::newRow("monthly 29 in February") << [] {
-            TTaskTrigger t = trigger("monthly", "2024-02-29T06:00");
-            t.months = 0x0002;
-            return t;
-        }() << "*-02-29 06:00" << "2024-03-01T00:00" << "";
+        QTest::newRow("monthly 29 in February") <<
+            [] {
+                TTaskTrigger t = trigger("monthly", "2024-02-29T06:00");
+                t.months = 0x0002;
+                return t;
+            }() << "*-02-29 06:00"
+                                                << "2024-03-01T00:00"
+                                                << "";
         if (ny) {
-            QTest::newRow("daily in the repeated hour") << trigger("daily", "2026-10-01T01:30") << "*-*-* 01:30"
-                                                        << "2026-10-25T12:00" << "";
-            QTest::newRow("daily across the gap") << trigger("daily", "2027-03-01T02:30") << "*-*-* 02:30"
-                                                  << "2027-03-08T12:00" << "2027-03-14";
-            QTest::newRow("weekly Sunday in the repeated hour") << trigger("weekly", "2026-10-04T01:10")
-                                                               << "Sun *-*-* 01:10" << "2026-10-20T00:00" << "";
+            QTest::newRow("daily in the repeated hour")
+                << trigger("daily", "2026-10-01T01:30") << "*-*-* 01:30"
+                << "2026-10-25T12:00"
+                << "";
+            QTest::newRow("daily across the gap")
+                << trigger("daily", "2027-03-01T02:30") << "*-*-* 02:30"
+                << "2027-03-08T12:00"
+                << "2027-03-14";
+            QTest::newRow("weekly Sunday in the repeated hour")
+                << trigger("weekly", "2026-10-04T01:10") << "Sun *-*-* 01:10"
+                << "2026-10-20T00:00"
+                << "";
         } else {
-            QTest::newRow("daily in the repeated hour") << trigger("daily", "2026-10-01T02:30") << "*-*-* 02:30"
-                                                        << "2026-10-20T12:00" << "";
-            QTest::newRow("daily across the gap") << trigger("daily", "2027-03-01T02:30") << "*-*-* 02:30"
-                                                  << "2027-03-22T12:00" << "2027-03-28";
-            QTest::newRow("monthly 25 in the repeated hour") << trigger("monthly", "2026-01-25T02:45")
-                                                             << "*-*-25 02:45" << "2026-09-30T00:00" << "";
+            QTest::newRow("daily in the repeated hour")
+                << trigger("daily", "2026-10-01T02:30") << "*-*-* 02:30"
+                << "2026-10-20T12:00"
+                << "";
+            QTest::newRow("daily across the gap")
+                << trigger("daily", "2027-03-01T02:30") << "*-*-* 02:30"
+                << "2027-03-22T12:00"
+                << "2027-03-28";
+            QTest::newRow("monthly 25 in the repeated hour")
+                << trigger("monthly", "2026-01-25T02:45") << "*-*-25 02:45"
+                << "2026-09-30T00:00"
+                << "";
         }
     }
 
@@ -298,14 +338,18 @@ private slots:
             QSKIP("systemd-analyze is not installed; the cross-check is skipped");
         const int n = 12;
         QProcess p;
-        p.start(tool, {"calendar", QString("--iterations=%1").arg(n),
-                       "--base-time=" + QDateTime::fromString(after, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss"),
-                       calendar});
+        p.start(tool,
+                {"calendar", QString("--iterations=%1").arg(n),
+                 "--base-time=" +
+                     QDateTime::fromString(after, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss"),
+                 calendar});
         QVERIFY(p.waitForFinished(20000));
         if (p.exitCode() != 0)
-            QSKIP(qPrintable("systemd-analyze refused the expression: " + QString::fromUtf8(p.readAllStandardError())));
+            QSKIP(qPrintable("systemd-analyze refused the expression: " +
+                             QString::fromUtf8(p.readAllStandardError())));
         QStringList theirs;
-        static const QRegularExpression line("\\(in UTC\\): \\w+ (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d)");
+        static const QRegularExpression line(
+            "\\(in UTC\\): \\w+ (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d)");
         auto it = line.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
         while (it.hasNext())
             theirs << it.next().captured(1);

@@ -3,8 +3,8 @@
 // moved (never the system's) so that runs fall due within seconds.
 #include "TaskFixtures.h"
 #include "common/E2E.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "platform/ProcessList.h"
 #include "scheduling/TaskStore.h"
 
@@ -20,7 +20,9 @@ namespace {
 QByteArray batch(const QList<QStringList> &jobs) {
     QStringList lines{"Tarnwick 3.0"};
     for (const QStringList &j : jobs)
-        lines << j[0] << j.value(1) << j.value(2) << "0" << "" << "" << j.value(4) << j.value(3, "Normal");
+        lines << j[0] << j.value(1) << j.value(2) << "0"
+              << ""
+              << "" << j.value(4) << j.value(3, "Normal");
     return (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
@@ -31,10 +33,10 @@ const QString JustBefore = "2026-06-01T07:59:58";
 // Task files that are no tasks, each with what the reader must say of it. Every
 // one lies beside a good task, which must go on firing.
 struct BadFile {
-    QString file;     // in the task folder
-    QString kind;     // "text", "link", "fifo", "sparse", "folder"
-    QByteArray text;  // the content, or the link's target
-    QString reason;   // a part of the message naming it
+    QString file;    // in the task folder
+    QString kind;    // "text", "link", "fifo", "sparse", "folder"
+    QByteArray text; // the content, or the link's target
+    QString reason;  // a part of the message naming it
 };
 
 QByteArray randomBytes(int n) {
@@ -48,42 +50,54 @@ QByteArray randomBytes(int n) {
 }
 
 QByteArray badTrigger(const QByteArray &lines) {
-    return "[Task]\r\nName=\"Tarnwick#bad trigger#x\"\r\nProgram=/x/a.twk\r\n[Trigger0]\r\n" + lines;
+    return "[Task]\r\nName=\"Tarnwick#bad trigger#x\"\r\nProgram=/x/a.twk\r\n[Trigger0]\r\n" +
+           lines;
 }
 
 QList<BadFile> badFiles() {
     return {
         {"type.task", "text", badTrigger("Type=bogus\r\nStart=2026-01-01T08:00\r\n"),
          "Type=bogus: must be daily, weekly or monthly"},
-        {"start.task", "text", badTrigger("Type=daily\r\nStart=garbage\r\n"), "Start=garbage: not a local date"},
+        {"start.task", "text", badTrigger("Type=daily\r\nStart=garbage\r\n"),
+         "Start=garbage: not a local date"},
         {"nostart.task", "text", badTrigger("Type=daily\r\n"), "Start=: not a local date"},
-        {"days.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$00\r\n"),
+        {"days.task", "text",
+         badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$00\r\n"),
          "DaysOfWeek=$00: must be $01 (Sunday) to $7F"},
-        {"days8.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$80\r\n"),
+        {"days8.task", "text",
+         badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\nDaysOfWeek=$80\r\n"),
          "DaysOfWeek=$80: must be"},
-        {"nodays.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\n"), "DaysOfWeek is missing"},
-        {"month.task", "text", badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=0\r\n"),
+        {"nodays.task", "text", badTrigger("Type=weekly\r\nStart=2026-01-01T08:00\r\n"),
+         "DaysOfWeek is missing"},
+        {"month.task", "text",
+         badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=0\r\n"),
          "DaysOfMonth=0: must be"},
         {"months.task", "text",
          badTrigger("Type=monthly\r\nStart=2026-01-01T08:00\r\nDaysOfMonth=1\r\nMonths=$1000\r\n"),
          "Months=$1000: must be"},
-        {"interval.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nDaysInterval=0\r\n"),
+        {"interval.task", "text",
+         badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nDaysInterval=0\r\n"),
          "DaysInterval=0: must be 1 to 32767"},
-        {"repeat.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=5000\r\n"),
+        {"repeat.task", "text",
+         badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=5000\r\n"),
          "RepetitionMinutes=5000: must be 0 (none) to 1439"},
-        {"word.task", "text", badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=ten\r\n"),
+        {"word.task", "text",
+         badTrigger("Type=daily\r\nStart=2026-01-01T08:00\r\nRepetitionMinutes=ten\r\n"),
          "RepetitionMinutes=ten: not a number"},
         {"tab.task", "text", "[Task]\r\nName=\"Tarnwick#a\tb#x\"\r\nProgram=/x/a.twk\r\n",
          "Name: The task name holds a control character"},
         {"bel.task", "text", "[Task]\r\nName=Tarnwick#a\ab#x\r\nProgram=/x/a.twk\r\n",
          "Name: The task name holds a control character"},
-        {"empty.task", "text", "[Task]\r\nName=\r\nProgram=/x/a.twk\r\n", "Name: The task name is empty"},
+        {"empty.task", "text", "[Task]\r\nName=\r\nProgram=/x/a.twk\r\n",
+         "Name: The task name is empty"},
         {"noname.task", "text", "[Task]\r\nProgram=/x/a.twk\r\n", "Name: The task name is empty"},
-        {"noprogram.task", "text", "[Task]\r\nName=Tarnwick#no program#x\r\n", "Program is missing"},
+        {"noprogram.task", "text", "[Task]\r\nName=Tarnwick#no program#x\r\n",
+         "Program is missing"},
         {"zero.task", "link", "/dev/zero", "not a regular file"},
         {"fifo.task", "fifo", {}, "is a FIFO"},
         {"huge.task", "sparse", {}, "larger than 1048576 bytes"},
-        {"big.task", "text", "[Task]\r\nName=x\r\nDescription=" + QByteArray(1024 * 1024, 'x') + "\r\n",
+        {"big.task", "text",
+         "[Task]\r\nName=x\r\nDescription=" + QByteArray(1024 * 1024, 'x') + "\r\n",
          "larger than 1048576 bytes"},
         {"random.task", "text", randomBytes(4096), "no [Task] section"},
         {"folder.task", "folder", {}, "is a folder"},
@@ -141,7 +155,8 @@ class TestService : public QObject {
         return t;
     }
 
-    TScheduledTask saveTask(const QString &name, int kind, const QDateTime &start, int minutes, const QString &file) {
+    TScheduledTask saveTask(const QString &name, int kind, const QDateTime &start, int minutes,
+                            const QString &file) {
         TTaskScheduler s;
         s.Activate();
         return SaveKindTask(s, name, kind, start, minutes, file);
@@ -160,7 +175,8 @@ private slots:
 
     void init() {
         const QDir folder(TaskFolder());
-        for (const QFileInfo &f : folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &f : folder.entryInfoList(QDir::AllEntries | QDir::System |
+                                                       QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (f.isDir() && !f.isSymLink())
                 QDir(f.filePath()).removeRecursively();
             else
@@ -173,13 +189,16 @@ private slots:
         QTest::addColumn<bool>("removeFirst");
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("result");
-        QTest::newRow("success") << batch({{"Remark", "", "scheduled", "0"}}) << false << "2.60.71" << 0;
-        QTest::newRow("failing job") << batch({{"Rename /nonexistent/tw-no-such-file", "", "/nonexistent/x"}})
-                                     << false << "2.60.71" << 1;
-        QTest::newRow("file removed before its time") << batch({{"Remark", "", "x", "0"}}) << true << "2.60.71" << 2;
+        QTest::newRow("success") << batch({{"Remark", "", "scheduled", "0"}}) << false << "2.60.71"
+                                 << 0;
+        QTest::newRow("failing job")
+            << batch({{"Rename /nonexistent/tw-no-such-file", "", "/nonexistent/x"}}) << false
+            << "2.60.71" << 1;
+        QTest::newRow("file removed before its time")
+            << batch({{"Remark", "", "x", "0"}}) << true << "2.60.71" << 2;
         // Tarnwick's own refusal (companion too old) must never read as "File not found".
-        QTest::newRow("refused at start-up") << batch({{"Remark", "", "x", "0"}}) << false << "1.0"
-                                             << int(TaskResultRefused);
+        QTest::newRow("refused at start-up")
+            << batch({{"Remark", "", "x", "0"}}) << false << "1.0" << int(TaskResultRefused);
     }
 
     void firedRunRecordsItsResult() {
@@ -197,8 +216,9 @@ private slots:
             QVERIFY(QFile::remove(file));
         QProcessEnvironment extra;
         extra.insert("TARNWICK_REGISTRY_DIR",
-                     WriteRegistryFolder(m_dir.filePath("registry-" + version), version,
-                                         qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion", false));
+                     WriteRegistryFolder(
+                         m_dir.filePath("registry-" + version), version,
+                         qEnvironmentVariable("TW_SOURCE_DIR") + "/examples/companion", false));
         Service s;
         startService(s, JustBefore, extra);
         QTRY_VERIFY_WITH_TIMEOUT(facts(name).MostRecentRunTime().isValid() &&
@@ -223,14 +243,16 @@ private slots:
         saveTask(name, 0, DailyStart, 1, file);
         const QString otherRuntime = m_dir.filePath("other-runtime");
         QVERIFY(QDir().mkpath(otherRuntime));
-        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
         QProcessEnvironment other;
         other.insert("XDG_RUNTIME_DIR", otherRuntime);
         Service a, b;
         // Ten minutes of the services' clock per real minute.
         startService(a, JustBefore + ",10");
         startService(b, JustBefore + ",10", other);
-        const QRegularExpression started(QRegularExpression::escape(name) + ": run started: .*, due (\\S+ \\S+)");
+        const QRegularExpression started(QRegularExpression::escape(name) +
+                                         ": run started: .*, due (\\S+ \\S+)");
         QStringList due;
         const auto collect = [&] {
             due.clear();
@@ -247,8 +269,10 @@ private slots:
         stopService(a);
         stopService(b);
         collect();
-        QVERIFY2(QSet<QString>(due.begin(), due.end()).size() == due.size(), qPrintable(a.log + b.log));
-        QVERIFY2((a.log + b.log).contains("left to another scheduler service"), qPrintable(a.log + b.log));
+        QVERIFY2(QSet<QString>(due.begin(), due.end()).size() == due.size(),
+                 qPrintable(a.log + b.log));
+        QVERIFY2((a.log + b.log).contains("left to another scheduler service"),
+                 qPrintable(a.log + b.log));
     }
 
     // A link planted where the service keeps its own files is refused and named,
@@ -271,14 +295,16 @@ private slots:
         WriteTestFile(file, batch({{"Remark", "", "x", "0"}}));
         const QString name = "Tarnwick#linked#x";
         const TScheduledTask saved = saveTask(name, 0, DailyStart, 1, file);
-        const QString runtime = m_dir.filePath(QString("runtime-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString runtime =
+            m_dir.filePath(QString("runtime-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(runtime));
         QProcessEnvironment extra;
         extra.insert("XDG_RUNTIME_DIR", runtime);
-        const QString link = place == "state"         ? TTaskStoreAccess::StatePathOf(saved.FileName())
+        const QString link = place == "state" ? TTaskStoreAccess::StatePathOf(saved.FileName())
                              : place == "folder lock" ? TaskFolder() + "/.lock"
                                                       : runtime + "/tarnwick-scheduler.lock";
-        const QString target = m_dir.filePath(QString("victim-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString target =
+            m_dir.filePath(QString("victim-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         if (targetExists)
             WriteTestFile(target, "victim\n");
         QFile::remove(link);
@@ -289,7 +315,8 @@ private slots:
             QVERIFY(s.process.waitForFinished(20000));
             QCOMPARE(s.process.exitCode(), 1);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(link + " is a symbolic link; refused"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(link + " is a symbolic link; refused"),
+                                     20000);
         }
         stopService(s);
         QVERIFY2(s.log.contains(link + " is a symbolic link; refused"), qPrintable(s.log));
@@ -328,7 +355,8 @@ private slots:
         Service s;
         // One minute of the service's clock per real second.
         startService(s, JustBefore + ",60");
-        QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(name + ": run skipped: the previous run"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.readLog().contains(name + ": run skipped: the previous run"),
+                                 20000);
         QCOMPARE(facts(name).LastResult(), int(TaskResultRunning));
         stopService(s);
         QVERIFY2(s.log.contains(name + ": run started"), qPrintable(s.log));
@@ -470,13 +498,16 @@ private slots:
         saveTask("Tarnwick#listed#x", 0, DailyStart, 90, file);
         const TarnwickRun r = RunTarnwick({"-list-tasks"}, m_env);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.startsWith("Tarnwick#listed#x\t" + file + "\tevery 90 minutes"), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith("Tarnwick#listed#x\t" + file + "\tevery 90 minutes"),
+                 qPrintable(r.out));
         QVERIFY(r.err.isEmpty());
         // Six fields of fixed forms: times as "YYYY-MM-DD HH:MM" or "-", the result
         // as "0x<hex> <text>" or "-".
         const QStringList fields = r.out.chopped(1).split('\t');
         QCOMPARE(fields.size(), 6);
-        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(fields[3]).hasMatch(), qPrintable(fields[3]));
+        QVERIFY2(
+            QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(fields[3]).hasMatch(),
+            qPrintable(fields[3]));
         QCOMPARE(fields[4], QString("-"));
         QCOMPARE(fields[5], QString("-"));
         TTaskRunState ran;

@@ -1,6 +1,6 @@
 #include "TaskFixtures.h"
-#include "common/TestSupport.h"
 #include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "platform/ProcessList.h"
 #include "scheduling/NextRun.h"
 #include "scheduling/TaskStore.h"
@@ -31,8 +31,10 @@ class TestTaskStore : public QObject {
 
 private slots:
     void init() {
-        m_folder = m_dir.filePath(QString("tasks-%1").arg(QTest::currentDataTag() ? QTest::currentDataTag() : "")
-                                      .replace(' ', '_') + QTest::currentTestFunction());
+        m_folder = m_dir.filePath(QString("tasks-%1")
+                                      .arg(QTest::currentDataTag() ? QTest::currentDataTag() : "")
+                                      .replace(' ', '_') +
+                                  QTest::currentTestFunction());
         m_starts = 0;
         m_starterFails = false;
         SetServiceStarter([this](QString *why) {
@@ -53,8 +55,8 @@ private slots:
         QTest::addColumn<uint>("daysOfMonth");
         QTest::newRow("every 90 minutes") << 0 << QDateTime(QDate(2026, 4, 2), QTime(7, 45)) << 90
                                           << int(TTriggerType::Daily) << 0u << 0u;
-        QTest::newRow("daily") << 1 << QDateTime(QDate(2026, 4, 2), QTime(23, 59)) << 0 << int(TTriggerType::Daily)
-                               << 0u << 0u;
+        QTest::newRow("daily") << 1 << QDateTime(QDate(2026, 4, 2), QTime(23, 59)) << 0
+                               << int(TTriggerType::Daily) << 0u << 0u;
         QTest::newRow("weekly Wednesday") << 2 << QDateTime(QDate(2026, 3, 11), QTime(8, 0)) << 0
                                           << int(TTriggerType::Weekly) << 0x08u << 0u;
         QTest::newRow("monthly 31") << 3 << QDateTime(QDate(2026, 1, 31), QTime(0, 5)) << 0
@@ -118,12 +120,18 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("firstRun");
-        QTest::newRow("daily 02:30") << 1 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
-        QTest::newRow("daily 02:00") << 1 << "2027-03-28T02:00" << "2027-03-28T03:00:00+02:00";
-        QTest::newRow("weekly 02:59") << 2 << "2027-03-28T02:59" << "2027-03-28T03:00:00+02:00";
-        QTest::newRow("monthly 02:30") << 3 << "2027-03-28T02:30" << "2027-03-28T03:00:00+02:00";
-        QTest::newRow("every 20 minutes") << 0 << "2027-03-28T02:10" << "2027-03-28T03:00:00+02:00";
-        QTest::newRow("a past spring day") << 1 << "2026-03-29T02:30" << "2026-03-29T03:00:00+02:00";
+        QTest::newRow("daily 02:30") << 1 << "2027-03-28T02:30"
+                                     << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("daily 02:00") << 1 << "2027-03-28T02:00"
+                                     << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("weekly 02:59") << 2 << "2027-03-28T02:59"
+                                      << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("monthly 02:30") << 3 << "2027-03-28T02:30"
+                                       << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("every 20 minutes") << 0 << "2027-03-28T02:10"
+                                          << "2027-03-28T03:00:00+02:00";
+        QTest::newRow("a past spring day") << 1 << "2026-03-29T02:30"
+                                           << "2026-03-29T03:00:00+02:00";
     }
 
     void startInTheSpringGapIsKept() {
@@ -138,7 +146,9 @@ private slots:
         TScheduledTask task = s.NewTask(name);
         task.AddProgramAction();
         task.SetProgram("/x/a.twk");
-        task.AddTrigger(kind == 2 ? TTriggerType::Weekly : kind == 3 ? TTriggerType::MonthlyDate : TTriggerType::Daily);
+        task.AddTrigger(kind == 2   ? TTriggerType::Weekly
+                        : kind == 3 ? TTriggerType::MonthlyDate
+                                    : TTriggerType::Daily);
         task.SetTriggerStart(date, time.hour(), time.minute());
         if (kind == 0)
             task.SetRepetition(20);
@@ -151,13 +161,15 @@ private slots:
         for (int save = 0; save < 3; ++save) {
             QFile f(task.FileName());
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(f.readAll().contains("Start=" + start.toLatin1() + "\r\n"), qPrintable(task.FileName()));
+            QVERIFY2(f.readAll().contains("Start=" + start.toLatin1() + "\r\n"),
+                     qPrintable(task.FileName()));
             TScheduledTask back;
             QVERIFY(s.FindTask(name, &back));
             QCOMPARE(back.TriggerCount(), 1);
             QCOMPARE(back.Trigger(0).startDate, date);
             QCOMPARE(back.Trigger(0).startTime, time);
-            const QDateTime first = NextRunAfter(back.Trigger(0), QDateTime(date.addDays(-1), QTime(12, 0)));
+            const QDateTime first =
+                NextRunAfter(back.Trigger(0), QDateTime(date.addDays(-1), QTime(12, 0)));
             QCOMPARE(first.toOffsetFromUtc(first.offsetFromUtc()).toString(Qt::ISODate), firstRun);
             back.SetDescription(QString("save %1").arg(save));
             s.SaveTask(back); // the next OK in the dialog
@@ -172,15 +184,19 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString bmp = QString::fromUtf16(u"\u00e9\u4e2d\U0001F600");
         QTest::newRow("domain login") << "Tarnwick#C:\\temp\\x#" + Guid << "DOMAIN\\me";
-        QTest::newRow("double backslash") << "Tarnwick#a\\\\b#x" << "\\\\server\\share\\";
-        QTest::newRow("escape-like texts") << "Tarnwick#\\n\\t\\u0041#x" << "\\n \\t \\r \\u0041 \\q \\";
-        QTest::newRow("quotes") << "Tarnwick#\"quoted\"#x" << "\"a\" \"\" b\"";
-        QTest::newRow("blanks and INI marks") << "Tarnwick#  [x]=;#y  " << "  key=value ; [Task]  ";
+        QTest::newRow("double backslash") << "Tarnwick#a\\\\b#x"
+                                          << "\\\\server\\share\\";
+        QTest::newRow("escape-like texts") << "Tarnwick#\\n\\t\\u0041#x"
+                                           << "\\n \\t \\r \\u0041 \\q \\";
+        QTest::newRow("quotes") << "Tarnwick#\"quoted\"#x"
+                                << "\"a\" \"\" b\"";
+        QTest::newRow("blanks and INI marks") << "Tarnwick#  [x]=;#y  "
+                                              << "  key=value ; [Task]  ";
         QTest::newRow("control characters") << "Tarnwick#plain#x"
-                                            << QString("a\nb\r\nc\td") + QChar(7) + QChar(0x1B) + QChar(0x7F) +
-                                                   QChar(0x85) + QChar(1) + "e";
-        QTest::newRow("lone surrogates in texts") << "Tarnwick#" + bmp + "#x"
-                                                  << QString("x") + QChar(0xD800) + "y" + QChar(0xDC00) + bmp;
+                                            << QString("a\nb\r\nc\td") + QChar(7) + QChar(0x1B) +
+                                                   QChar(0x7F) + QChar(0x85) + QChar(1) + "e";
+        QTest::newRow("lone surrogates in texts")
+            << "Tarnwick#" + bmp + "#x" << QString("x") + QChar(0xD800) + "y" + QChar(0xDC00) + bmp;
         QTest::newRow("empty texts") << "Tarnwick##" << QString();
     }
 
@@ -213,8 +229,9 @@ private slots:
 
     // A file written by hand is read as it looks: one backslash stays one.
     void handWrittenBackslashes() {
-        WriteTestFile(m_folder + "/hand.task", "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
-                                       "Description=one\\ntwo \\\\ three\r\nProgram=/x/a.twk\r\n");
+        WriteTestFile(m_folder + "/hand.task",
+                      "[Task]\r\nName=Tarnwick#hand#x\r\nAccount=DOMAIN\\me\r\nAuthor=\"A\\B\"\r\n"
+                      "Description=one\\ntwo \\\\ three\r\nProgram=/x/a.twk\r\n");
         TTaskScheduler s = scheduler();
         TScheduledTask t;
         QVERIFY(s.FindTask("Tarnwick#hand#x", &t));
@@ -232,7 +249,8 @@ private slots:
         const QString other = "Tarnwick#other#{11111111-2222-3333-4444-555555555555}";
         SaveKindTask(s, name, 1, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), 0, "/x/a.twk", "first");
         SaveKindTask(s, other, 1, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), 0, "/x/b.twk");
-        SaveKindTask(s, name, 0, QDateTime(QDate(2026, 1, 2), QTime(2, 0)), 15, "/x/a.twk", "second");
+        SaveKindTask(s, name, 0, QDateTime(QDate(2026, 1, 2), QTime(2, 0)), 15, "/x/a.twk",
+                     "second");
         QCOMPARE(TTaskStoreAccess::TaskFiles(m_folder).size(), 2);
         TScheduledTask t;
         QVERIFY(s.FindTask(name, &t));
@@ -269,11 +287,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         QTest::newRow("empty") << QString() << "empty";
-        QTest::newRow("line break") << "Tarnwick#a\nb#x" << "control character";
-        QTest::newRow("carriage return") << "Tarnwick#a\rb#x" << "control character";
-        QTest::newRow("tab") << "Tarnwick#a\tb#x" << "control character";
+        QTest::newRow("line break") << "Tarnwick#a\nb#x"
+                                    << "control character";
+        QTest::newRow("carriage return") << "Tarnwick#a\rb#x"
+                                         << "control character";
+        QTest::newRow("tab") << "Tarnwick#a\tb#x"
+                             << "control character";
         QTest::newRow("BEL") << QString("Tarnwick#a%1b#x").arg(QChar(7)) << "control character";
-        QTest::newRow("lone surrogate") << QString("Tarnwick#a%1b#x").arg(QChar(0xDC01)) << "cannot be stored";
+        QTest::newRow("lone surrogate")
+            << QString("Tarnwick#a%1b#x").arg(QChar(0xDC01)) << "cannot be stored";
     }
 
     void refusedNames() {
@@ -309,9 +331,11 @@ private slots:
     }
 
     void handWrittenTaskAndMissingTrigger() {
-        WriteTestFile(m_folder + "/my own.task", "[task]\nname=Tarnwick#by hand#x\nprogram = /home/u/b.twk\n"
-                                         "[trigger0]\ntype=Weekly\nstart=2026-03-11T08:00\ndaysofweek=$09\n");
-        WriteTestFile(m_folder + "/broken.task", "[Task]\nName=Tarnwick#no trigger#x\nProgram=/home/u/c.twk\n");
+        WriteTestFile(m_folder + "/my own.task",
+                      "[task]\nname=Tarnwick#by hand#x\nprogram = /home/u/b.twk\n"
+                      "[trigger0]\ntype=Weekly\nstart=2026-03-11T08:00\ndaysofweek=$09\n");
+        WriteTestFile(m_folder + "/broken.task",
+                      "[Task]\nName=Tarnwick#no trigger#x\nProgram=/home/u/c.twk\n");
         TTaskScheduler s = scheduler();
         TScheduledTask t;
         QVERIFY(s.FindTask("Tarnwick#by hand#x", &t));
@@ -346,7 +370,8 @@ private slots:
         m_starterFails = true;
         TTaskScheduler s = scheduler();
         try {
-            SaveKindTask(s, "Tarnwick#a#b", 1, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), 0, "/x/a.twk");
+            SaveKindTask(s, "Tarnwick#a#b", 1, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), 0,
+                         "/x/a.twk");
             QFAIL("a service that cannot start was not reported");
         } catch (const TTaskSchedulerError &e) {
             QCOMPARE(e.text(), TaskServiceNotRunningText);
@@ -398,7 +423,8 @@ private slots:
     }
 
     void twoProcessesSavingLoseNothing() {
-        const QString hammer = qEnvironmentVariable("TW_BINARY_DIR") + "/tests/scheduling/tw_task_hammer";
+        const QString hammer =
+            qEnvironmentVariable("TW_BINARY_DIR") + "/tests/scheduling/tw_task_hammer";
         const int count = 40;
         QProcess a, b;
         a.start(hammer, {m_folder, "A", QString::number(count)});
@@ -414,9 +440,11 @@ private slots:
         QCOMPARE(tasks.size(), 3 * count);
         QCOMPARE(names.size(), 3 * count);
         for (int i = 0; i < count; ++i)
-            QVERIFY(names.contains(QString("Tarnwick#A %1#x").arg(i)) && names.contains(QString("Tarnwick#B %1#x").arg(i)));
+            QVERIFY(names.contains(QString("Tarnwick#A %1#x").arg(i)) &&
+                    names.contains(QString("Tarnwick#B %1#x").arg(i)));
         // Nothing half-written is left behind.
-        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 3 * count + 1); // + the lock file
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(),
+                 3 * count + 1); // + the lock file
     }
 };
 

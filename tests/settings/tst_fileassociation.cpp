@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
-#include "model/Messages.h"
 #include "formats/TextFile.h"
+#include "model/Messages.h"
 #include "settings/FileAssociation.h"
 
 #include <QProcess>
@@ -96,10 +96,11 @@ private slots:
         list.close();
         QString error;
         QVERIFY2(SetDefaultApplication(mimeApps(), &error), qPrintable(error));
-        QCOMPARE(read(mimeApps()),
-                 QByteArray("[Added Associations]\napplication/x-tarnwick-script=tarnwick.desktop;"
-                            "tarnwick-editor.desktop;viewer.desktop;\n\n"
-                            "[Default Applications]\napplication/x-tarnwick-script=tarnwick.desktop\n"));
+        QCOMPARE(
+            read(mimeApps()),
+            QByteArray("[Added Associations]\napplication/x-tarnwick-script=tarnwick.desktop;"
+                       "tarnwick-editor.desktop;viewer.desktop;\n\n"
+                       "[Default Applications]\napplication/x-tarnwick-script=tarnwick.desktop\n"));
     }
 
     // Opening a batch runs it, through GIO and through xdg-utils, wherever the program
@@ -144,9 +145,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", m_data);
         env.insert("XDG_CONFIG_HOME", m_config);
-        for (const char *var : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                                "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY",
-                                "DBUS_SESSION_BUS_ADDRESS"})
+        for (const char *var :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+              "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(var);
         // xdg-open wants a display named, never opened by the stand-in.
         env.insert("DISPLAY", ":31999");
@@ -158,7 +159,8 @@ private slots:
                 p.kill();
                 p.waitForFinished();
             }
-            return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+            return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())
+                .trimmed();
         };
         const QByteArray ran = (QStringList{program, "-execute", batch}.join('\n') + '\n').toUtf8();
         auto opened = [&](const QString &how) {

@@ -2,11 +2,11 @@
 // either the complete new file is in place and success was reported, or the old file
 // is intact byte for byte and the failure was reported.
 #include "common/TestSupport.h"
+#include "formats/TextFile.h"
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "formats/TextFile.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
@@ -88,8 +88,8 @@ private slots:
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start("mount", {"-t", "tmpfs", "-o", "size=512k,mode=0755", "tw-fullsave", m_mount});
-        m_mounted = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
-                    p.exitCode() == 0;
+        m_mounted =
+            p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!m_mounted)
             QSKIP(qPrintable("a tmpfs cannot be mounted here (needs root): " +
                              QString::fromLocal8Bit(p.readAll()).trimmed()));
@@ -104,7 +104,8 @@ private slots:
         QTest::addColumn<qint64>("free");
         for (const char *kind : {"batch", "settings", "association"})
             for (const qint64 free : {0, 2048, 4096, 8192, 12288, 262144})
-                QTest::addRow("%s, %lld bytes free", kind, qlonglong(free)) << QString(kind) << free;
+                QTest::addRow("%s, %lld bytes free", kind, qlonglong(free))
+                    << QString(kind) << free;
     }
     void saves() {
         QFETCH(QString, kind);
@@ -195,9 +196,10 @@ private slots:
                 writeBytes(f, bytes);
                 old.append(bytes);
             }
-            expected[2] = "[Default Applications]\n" + others +
-                          "application/x-tarnwick-script=tarnwick.desktop\n\n[Added Associations]\n"
-                          "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n";
+            expected[2] =
+                "[Default Applications]\n" + others +
+                "application/x-tarnwick-script=tarnwick.desktop\n\n[Added Associations]\n"
+                "application/x-tarnwick-script=tarnwick.desktop;tarnwick-editor.desktop;\n";
             fill(free);
             error.clear();
             const bool ok = RegisterFileAssociation("/opt/tarnwick/tarnwick", &error);

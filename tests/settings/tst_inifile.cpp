@@ -1,7 +1,7 @@
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
-#include "formats/TextFile.h"
 #include "formats/IniFile.h"
+#include "formats/TextFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,31 +137,37 @@ private slots:
     // no key may be lost, whatever the encoding or odd bytes in it.
     void oddFilesKeepEveryKey_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("form");  // Form/Width as read
-        QTest::addColumn<QString>("name");  // Paths/Name as read
+        QTest::addColumn<QString>("form"); // Form/Width as read
+        QTest::addColumn<QString>("name"); // Paths/Name as read
         QTest::addColumn<QByteArray>("after");
-        const QString plain = QString::fromUtf8("[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\n");
-        const QByteArray saved = "[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n";
-        QTest::newRow("NUL line") << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\n", 41)
-                                  << "800" << "a"
-                                  << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n", 53);
+        const QString plain =
+            QString::fromUtf8("[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\n");
+        const QByteArray saved =
+            "[Paths]\r\nName=zo\xC3\xAB\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n";
+        QTest::newRow("NUL line")
+            << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\n", 41) << "800"
+            << "a"
+            << QByteArray("[Paths]\r\nName=a\r\nx\0y\r\n[Form]\r\nWidth=800\r\nHeight=600\r\n", 53);
         QTest::newRow("NUL padding at the end")
-            << QByteArray("[Form]\r\nWidth=800\r\n\0\0\0\0", 23) << "800" << ""
-            << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n");
-        QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + plain.toUtf8() << "800"
-                                               << QString::fromUtf8("zo\xC3\xAB") << saved;
-        QTest::newRow("UTF-16LE byte order mark") << Utf16Bytes(plain, true) << "800"
-                                                  << QString::fromUtf8("zo\xC3\xAB") << saved;
-        QTest::newRow("UTF-16BE byte order mark") << Utf16Bytes(plain, false) << "800"
-                                                  << QString::fromUtf8("zo\xC3\xAB") << saved;
+            << QByteArray("[Form]\r\nWidth=800\r\n\0\0\0\0", 23) << "800"
+            << "" << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n");
+        QTest::newRow("UTF-8 byte order mark")
+            << "\xEF\xBB\xBF" + plain.toUtf8() << "800" << QString::fromUtf8("zo\xC3\xAB") << saved;
+        QTest::newRow("UTF-16LE byte order mark")
+            << Utf16Bytes(plain, true) << "800" << QString::fromUtf8("zo\xC3\xAB") << saved;
+        QTest::newRow("UTF-16BE byte order mark")
+            << Utf16Bytes(plain, false) << "800" << QString::fromUtf8("zo\xC3\xAB") << saved;
         QTest::newRow("UTF-16LE with NUL padding")
-            << Utf16Bytes(plain, true) + QByteArray(4, '\0') << "800" << QString::fromUtf8("zo\xC3\xAB")
-            << saved;
+            << Utf16Bytes(plain, true) + QByteArray(4, '\0') << "800"
+            << QString::fromUtf8("zo\xC3\xAB") << saved;
         // Read from the first block, and a new key goes there too.
         QTest::newRow("repeated section")
-            << QByteArray("[Form]\r\nWidth=800\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth=640\r\nHeight=1\r\n")
-            << "800" << "a"
-            << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth=640\r\nHeight=1\r\n");
+            << QByteArray("[Form]\r\nWidth=800\r\n[Paths]\r\nName=a\r\n[form]\r\nWidth="
+                          "640\r\nHeight=1\r\n")
+            << "800"
+            << "a"
+            << QByteArray("[Form]\r\nWidth=800\r\nHeight=600\r\n[Paths]\r\nName=a\r\n[form]"
+                          "\r\nWidth=640\r\nHeight=1\r\n");
     }
     void oddFilesKeepEveryKey() {
         QFETCH(QByteArray, bytes);

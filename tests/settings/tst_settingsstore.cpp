@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
+#include "formats/TextFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "formats/TextFile.h"
 #include "platform/Clock.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"

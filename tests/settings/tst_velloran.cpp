@@ -4,8 +4,8 @@
 #include "settings/VelloranCommandLine.h"
 #include "settings/VelloranDiscovery.h"
 
-#include <QTemporaryDir>
 #include "platform/RegistryFiles.h"
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -89,9 +89,12 @@ private slots:
     void failedCheckShowsTheMessageAndLeavesTheRestUnset_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("found");
-        QTest::newRow("too old") << "2.60.70" << "The registry files record version 2.60.70";
-        QTest::newRow("never run") << QString() << "No version of Velloran is recorded in the registry files";
-        QTest::newRow("empty text") << "" << "No version of Velloran is recorded in the registry files";
+        QTest::newRow("too old") << "2.60.70"
+                                 << "The registry files record version 2.60.70";
+        QTest::newRow("never run")
+            << QString() << "No version of Velloran is recorded in the registry files";
+        QTest::newRow("empty text") << ""
+                                    << "No version of Velloran is recorded in the registry files";
     }
     void failedCheckShowsTheMessageAndLeavesTheRestUnset() {
         QFETCH(QString, version);
@@ -100,8 +103,8 @@ private slots:
         MessageRecorder boxes;
         QVERIFY(!Reg_FindVelloran());
         QCOMPARE(boxes.texts(),
-                 QStringList{"You need at least Velloran version 2.60.71 to run Tarnwick!\n" + found +
-                             " (folders searched: " + RegistryFolders().join(", ") + ")"});
+                 QStringList{"You need at least Velloran version 2.60.71 to run Tarnwick!\n" +
+                             found + " (folders searched: " + RegistryFolders().join(", ") + ")"});
         QCOMPARE(boxes.boxes.first().icon, MsgIcon::None);
         QVERIFY(VelloranExePath.isEmpty());
     }

@@ -30,10 +30,10 @@ inline void ResetEditorState() {
     Config.DefaultWorkingDir = QStringLiteral("/home/u/VelloranData");
     QVERIFY(data_GetMem());
     InstancePaths << QStringLiteral("Velloran as last logged in=default")
-                   << QStringLiteral("Prod=/reg/prod.reg")
-                   << QStringLiteral("Sandbox=/reg/sandbox.reg");
+                  << QStringLiteral("Prod=/reg/prod.reg")
+                  << QStringLiteral("Sandbox=/reg/sandbox.reg");
     InstanceColors << QStringLiteral("Velloran as last logged in=clWhite")
-                    << QStringLiteral("Prod=$000000FF") << QStringLiteral("Sandbox=clYellow");
+                   << QStringLiteral("Prod=$000000FF") << QStringLiteral("Sandbox=clYellow");
 }
 
 // What a user's choice in a drop-down list does: the item becomes current and the

@@ -1,3 +1,4 @@
+#include "commands/HelpCommands.h"
 #include "common/FakeProgress.h"
 #include "common/TestSupport.h"
 #include "execution/Runner.h"
@@ -7,9 +8,8 @@
 #include "platform/Clock.h"
 #include "settings/Config.h"
 #include "ui/dialogs/AboutFormUnit.h"
-#include "ui/widgets/Artwork.h"
-#include "commands/HelpCommands.h"
 #include "ui/dialogs/SplashFormUnit.h"
+#include "ui/widgets/Artwork.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -192,12 +192,14 @@ private slots:
         QTest::addColumn<QRect>("bounds");
         QTest::addColumn<QRect>("workArea");
         QTest::addColumn<QPoint>("pos");
-        // (1280 - 1119) / 2 + (1119 - 500) / 2 = 80 + 309; (800 - 698) / 2 + (698 - 279) / 2 = 51 + 209
-        QTest::newRow("first run") << true << QRect(60, 60, 1119, 698) << QRect(0, 0, 1280, 800) << QPoint(389, 260);
+        // (1280 - 1119) / 2 + (1119 - 500) / 2 = 80 + 309; (800 - 698) / 2 + (698 - 279) / 2 = 51 +
+        // 209
+        QTest::newRow("first run")
+            << true << QRect(60, 60, 1119, 698) << QRect(0, 0, 1280, 800) << QPoint(389, 260);
         QTest::newRow("first run, work area from a panel")
             << true << QRect(0, 0, 1000, 600) << QRect(0, 30, 1280, 770) << QPoint(390, 260);
-        QTest::newRow("saved bounds") << false << QRect(100, 50, 1001, 600) << QRect(0, 0, 1280, 800)
-                                      << QPoint(350, 210);
+        QTest::newRow("saved bounds")
+            << false << QRect(100, 50, 1001, 600) << QRect(0, 0, 1280, 800) << QPoint(350, 210);
         // Halves round toward zero, also below zero.
         QTest::newRow("window narrower than the splash")
             << false << QRect(-20, -10, 301, 101) << QRect(0, 0, 1280, 800) << QPoint(-119, -99);
@@ -259,7 +261,8 @@ private slots:
     void manualInstalledBesideProgram() {
         const QString manual = ManualPathIn(qEnvironmentVariable("TW_BINARY_DIR") + "/app");
         QVERIFY(!manual.isEmpty());
-        QFile built(manual), source(qEnvironmentVariable("TW_SOURCE_DIR") + "/doc/manual/index.html");
+        QFile built(manual),
+            source(qEnvironmentVariable("TW_SOURCE_DIR") + "/doc/manual/index.html");
         QVERIFY(built.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
         const QByteArray html = source.readAll();
         QCOMPARE(built.readAll(), html);

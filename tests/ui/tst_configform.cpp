@@ -2,8 +2,8 @@
 #include "model/Globals.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/widgets/PanelWidgets.h"
 #include "ui/dialogs/ConfigFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -62,11 +62,21 @@ private slots:
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("discovered");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("configured exists") << "CONF" << "DISC" << "CONF";
-        QTest::newRow("configured gone") << "/nowhere/Velloran.exe" << "DISC" << "DISC";
-        QTest::newRow("none configured") << "" << "DISC" << "DISC";
-        QTest::newRow("neither") << "" << "" << "";
-        QTest::newRow("configured gone, none discovered") << "/nowhere/Velloran.exe" << "" << "";
+        QTest::newRow("configured exists") << "CONF"
+                                           << "DISC"
+                                           << "CONF";
+        QTest::newRow("configured gone") << "/nowhere/Velloran.exe"
+                                         << "DISC"
+                                         << "DISC";
+        QTest::newRow("none configured") << ""
+                                         << "DISC"
+                                         << "DISC";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("configured gone, none discovered") << "/nowhere/Velloran.exe"
+                                                          << ""
+                                                          << "";
     }
     void showsExecutable() {
         QFETCH(QString, configured);
@@ -104,15 +114,19 @@ private slots:
         QCOMPARE(form.LabelVersion->parentWidget(), form.edit_velloranexe->parentWidget());
         QCOMPARE(label.right(), field.right() - 3);
         QVERIFY(label.bottom() < field.top());
-        QVERIFY(label.width() >= form.LabelVersion->fontMetrics().horizontalAdvance(form.LabelVersion->text()));
+        QVERIFY(label.width() >=
+                form.LabelVersion->fontMetrics().horizontalAdvance(form.LabelVersion->text()));
     }
 
     void okStoresBothFields_data() {
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("typed folder") << "/srv/scenarios" << "/srv/scenarios";
-        QTest::newRow("missing folder stored as typed") << "/no/such/dir" << "/no/such/dir";
-        QTest::newRow("cleared: the companion's data folder") << "" << "DATA";
+        QTest::newRow("typed folder") << "/srv/scenarios"
+                                      << "/srv/scenarios";
+        QTest::newRow("missing folder stored as typed") << "/no/such/dir"
+                                                        << "/no/such/dir";
+        QTest::newRow("cleared: the companion's data folder") << ""
+                                                              << "DATA";
     }
     void okStoresBothFields() {
         QFETCH(QString, dir);
@@ -135,7 +149,8 @@ private slots:
         QCOMPARE(afterStore, 1);
         QCOMPARE(Config.DefaultWorkingDir, stored);
         QCOMPARE(Config.VelloranExeLocation, QString("/opt/v/Velloran.exe"));
-        QCOMPARE(SettingsFile()->ReadString("Paths", "VelloranExeLocation", "?"), QString("/opt/v/Velloran.exe"));
+        QCOMPARE(SettingsFile()->ReadString("Paths", "VelloranExeLocation", "?"),
+                 QString("/opt/v/Velloran.exe"));
     }
 
     void cancelWritesNothing_data() {
@@ -176,14 +191,23 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("result");
         const QString d = m_dir.path();
-        QTest::newRow("exe: folder of the field") << true << d + "/configured/Velloran.exe" << d + "/configured/"
-                                                  << d + "/discovered/Velloran.exe" << d + "/discovered/Velloran.exe";
-        QTest::newRow("exe: missing folder") << true << "/gone/Velloran.exe" << "DATA" << d + "/x.exe" << d + "/x.exe";
-        QTest::newRow("exe: cancelled") << true << "/gone/Velloran.exe" << "DATA" << "" << "/gone/Velloran.exe";
-        QTest::newRow("dir: the field's folder") << false << d + "/configured" << d + "/configured" << d + "/discovered"
-                                                 << d + "/discovered";
-        QTest::newRow("dir: missing folder") << false << "/gone" << "DATA" << d << d;
-        QTest::newRow("dir: empty") << false << "" << "DATA" << "" << "";
+        QTest::newRow("exe: folder of the field")
+            << true << d + "/configured/Velloran.exe" << d + "/configured/"
+            << d + "/discovered/Velloran.exe" << d + "/discovered/Velloran.exe";
+        QTest::newRow("exe: missing folder") << true << "/gone/Velloran.exe"
+                                             << "DATA" << d + "/x.exe" << d + "/x.exe";
+        QTest::newRow("exe: cancelled") << true << "/gone/Velloran.exe"
+                                        << "DATA"
+                                        << ""
+                                        << "/gone/Velloran.exe";
+        QTest::newRow("dir: the field's folder") << false << d + "/configured" << d + "/configured"
+                                                 << d + "/discovered" << d + "/discovered";
+        QTest::newRow("dir: missing folder") << false << "/gone"
+                                             << "DATA" << d << d;
+        QTest::newRow("dir: empty") << false << ""
+                                    << "DATA"
+                                    << ""
+                                    << "";
     }
     void browseButtons() {
         QFETCH(bool, exe);

@@ -1,10 +1,10 @@
 #include "common/TestSupport.h"
-#include "model/Globals.h"
 #include "formats/TextFile.h"
+#include "model/Globals.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
-#include "ui/widgets/PanelWidgets.h"
 #include "ui/dialogs/InstanceFormUnit.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -89,12 +89,13 @@ private slots:
         TInstanceForm form;
         form.show();
         QCOMPARE(form.rows().size(), 1);
-        QCOMPARE(form.rows()[0], (TInstanceForm::Row{"Velloran as last logged in", "default", clWhite}));
+        QCOMPARE(form.rows()[0],
+                 (TInstanceForm::Row{"Velloran as last logged in", "default", clWhite}));
         QCOMPARE(form.SelectedRows(), QVector<int>{0});
         QCOMPARE(form.edit_name->text(), QString("Velloran as last logged in"));
-        for (QWidget *w : std::initializer_list<QWidget *>{form.edit_name, form.edit_path, form.select_color,
-                                                           form.button_deleteinstance, form.button_moveup,
-                                                           form.button_movedown})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 form.edit_name, form.edit_path, form.select_color, form.button_deleteinstance,
+                 form.button_moveup, form.button_movedown})
             QVERIFY2(!w->isEnabled(), qPrintable(w->accessibleName()));
         QVERIFY(form.button_newinstance->isEnabled() && form.button_ok->isEnabled());
         QCOMPARE(form.focusWidget(), form.l2);
@@ -137,12 +138,16 @@ private slots:
         QTest::addColumn<QStringList>("afterDelete");
         QTest::addColumn<QVector<int>>("selectedAfter");
         QTest::newRow("alone") << QVector<int>{1} << -1 << false << QStringList() << QVector<int>();
-        QTest::newRow("first of two") << QVector<int>{1, 2} << -1 << false << QStringList() << QVector<int>();
-        QTest::newRow("second of two") << QVector<int>{0, 1} << -1 << true << QStringList{"b"} << QVector<int>();
-        QTest::newRow("other row") << QVector<int>{2} << -1 << true
-                                   << QStringList{"a", "Velloran as last logged in"} << QVector<int>();
+        QTest::newRow("first of two")
+            << QVector<int>{1, 2} << -1 << false << QStringList() << QVector<int>();
+        QTest::newRow("second of two")
+            << QVector<int>{0, 1} << -1 << true << QStringList{"b"} << QVector<int>();
+        QTest::newRow("other row")
+            << QVector<int>{2} << -1 << true << QStringList{"a", "Velloran as last logged in"}
+            << QVector<int>();
         QTest::newRow("focus mark on a row that stays")
-            << QVector<int>{2} << 0 << true << QStringList{"a", "Velloran as last logged in"} << QVector<int>{0};
+            << QVector<int>{2} << 0 << true << QStringList{"a", "Velloran as last logged in"}
+            << QVector<int>{0};
     }
     void protectedRow() {
         QFETCH(QVector<int>, selection);
@@ -156,7 +161,8 @@ private slots:
         form.show();
         form.selectRows(selection);
         form.l2->selectionModel()->setCurrentIndex(
-            form.l2->model()->index(focusRow < 0 ? selection.last() : focusRow, 0), QItemSelectionModel::NoUpdate);
+            form.l2->model()->index(focusRow < 0 ? selection.last() : focusRow, 0),
+            QItemSelectionModel::NoUpdate);
         QCOMPARE(form.edit_name->isEnabled(), editable);
         QCOMPARE(form.button_deleteinstance->isEnabled(), editable);
         QCOMPARE(form.button_moveup->isEnabled(), editable);
@@ -181,7 +187,8 @@ private slots:
         for (int i : {1, 2})
             QCOMPARE(rows[i], (TInstanceForm::Row{"New Instance", "", TColor(0x00FFFF)}));
         QCOMPARE(form.SelectedRows(), QVector<int>{2});
-        QVERIFY(form.edit_name->isEnabled() && form.edit_path->isEnabled() && form.select_color->isEnabled());
+        QVERIFY(form.edit_name->isEnabled() && form.edit_path->isEnabled() &&
+                form.select_color->isEnabled());
         QCOMPARE(form.edit_name->text(), QString("New Instance"));
         QCOMPARE(form.select_color->color(), TColor(0x00FFFF));
         QCOMPARE(form.focusWidget(), form.edit_name);
@@ -200,7 +207,8 @@ private slots:
         form.select_color->setColor(0x000000);
         QCOMPARE(form.select_color->color(), TColor(0x800000));
         const auto rows = form.rows();
-        QCOMPARE(rows[1], (TInstanceForm::Row{"Velloran as last logged in", "/x/prod.reg", TColor(0x800000)}));
+        QCOMPARE(rows[1], (TInstanceForm::Row{"Velloran as last logged in", "/x/prod.reg",
+                                              TColor(0x800000)}));
         QCOMPARE(rows[3], (TInstanceForm::Row{"4", "/p4", TColor(0xC0C0C0)}));
         QCOMPARE(form.l2->item(1, 0)->background().color(), QColor(0, 0, 0x80));
         // Not a protected row: the path "default" typed later does not lock it.
@@ -212,16 +220,26 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("order");
-        QTest::newRow("up 2,4") << "up" << "24" << 0 << "24135";
-        QTest::newRow("up from the top row") << "up" << "13" << 0 << "12345";
-        QTest::newRow("up 5") << "up" << "5" << 0 << "12354";
-        QTest::newRow("down 1,3") << "down" << "13" << 0 << "24135";
-        QTest::newRow("down to the bottom row") << "down" << "35" << 0 << "12345";
-        QTest::newRow("down 2,3 gathered") << "down" << "23" << 0 << "14235";
-        QTest::newRow("drop 1 on 4") << "drop" << "1" << 4 << "23415";
-        QTest::newRow("drop 2,4 on 5") << "drop" << "24" << 5 << "13524";
-        QTest::newRow("drop 4,5 on 1") << "drop" << "45" << 1 << "14523";
-        QTest::newRow("drop 1,3 on 3") << "drop" << "13" << 3 << "21345";
+        QTest::newRow("up 2,4") << "up"
+                                << "24" << 0 << "24135";
+        QTest::newRow("up from the top row") << "up"
+                                             << "13" << 0 << "12345";
+        QTest::newRow("up 5") << "up"
+                              << "5" << 0 << "12354";
+        QTest::newRow("down 1,3") << "down"
+                                  << "13" << 0 << "24135";
+        QTest::newRow("down to the bottom row") << "down"
+                                                << "35" << 0 << "12345";
+        QTest::newRow("down 2,3 gathered") << "down"
+                                           << "23" << 0 << "14235";
+        QTest::newRow("drop 1 on 4") << "drop"
+                                     << "1" << 4 << "23415";
+        QTest::newRow("drop 2,4 on 5") << "drop"
+                                       << "24" << 5 << "13524";
+        QTest::newRow("drop 4,5 on 1") << "drop"
+                                       << "45" << 1 << "14523";
+        QTest::newRow("drop 1,3 on 3") << "drop"
+                                       << "13" << 3 << "21345";
     }
     void moveAndDrop() {
         QFETCH(QString, action);
@@ -253,9 +271,12 @@ private slots:
     void dropAcceptance_data() {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("accepted");
-        QTest::newRow("row 3") << "3" << "145";
-        QTest::newRow("rows 1,4") << "14" << "2345";
-        QTest::newRow("rows 2,3") << "23" << "345";
+        QTest::newRow("row 3") << "3"
+                               << "145";
+        QTest::newRow("rows 1,4") << "14"
+                                  << "2345";
+        QTest::newRow("rows 2,3") << "23"
+                                  << "345";
     }
     void dropAcceptance() {
         QFETCH(QString, selected);
@@ -276,9 +297,12 @@ private slots:
     void okStoresRowsAndSaves_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("Normal") << "Normal" << "normal";
-        QTest::newRow("NORMAL") << "NORMAL" << "NORMAL";
-        QTest::newRow("plain") << "prod" << "prod";
+        QTest::newRow("Normal") << "Normal"
+                                << "normal";
+        QTest::newRow("NORMAL") << "NORMAL"
+                                << "NORMAL";
+        QTest::newRow("plain") << "prod"
+                               << "prod";
     }
     void okStoresRowsAndSaves() {
         QFETCH(QString, name);
@@ -393,11 +417,13 @@ private slots:
         QTest::addColumn<QString>("path");
         const QString d = m_dir.path();
         QDir().mkpath(d + "/regs");
-        QTest::newRow("folder of the current path") << d + "/regs/old.reg" << d + "/regs/" << d + "/regs/new.reg"
-                                                   << d + "/regs/new.reg";
-        QTest::newRow("missing folder: data folder") << d + "/gone/old.reg" << "DATA" << d + "/regs/new.reg"
-                                                    << d + "/regs/new.reg";
-        QTest::newRow("cancelled") << d + "/regs/old.reg" << d + "/regs/" << "" << d + "/regs/old.reg";
+        QTest::newRow("folder of the current path")
+            << d + "/regs/old.reg" << d + "/regs/" << d + "/regs/new.reg" << d + "/regs/new.reg";
+        QTest::newRow("missing folder: data folder")
+            << d + "/gone/old.reg"
+            << "DATA" << d + "/regs/new.reg" << d + "/regs/new.reg";
+        QTest::newRow("cancelled") << d + "/regs/old.reg" << d + "/regs/"
+                                   << "" << d + "/regs/old.reg";
     }
     void pathBrowser() {
         QFETCH(QString, current);
@@ -449,8 +475,9 @@ private slots:
             chain << w;
         }
         for (QWidget *must : std::initializer_list<QWidget *>{
-                 form.edit_name, form.select_color, form.edit_path->lineEdit(), form.edit_path->button(),
-                 form.button_ok, form.button_cancel, form.button_newinstance, form.button_movedown})
+                 form.edit_name, form.select_color, form.edit_path->lineEdit(),
+                 form.edit_path->button(), form.button_ok, form.button_cancel,
+                 form.button_newinstance, form.button_movedown})
             QVERIFY2(chain.contains(must), qPrintable(must->accessibleName()));
     }
 };

@@ -1,5 +1,5 @@
-#include "ui/widgets/Colors.h"
 #include "ui/EditorSupport.h"
+#include "ui/widgets/Colors.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -113,7 +113,8 @@ private slots:
         QTest::addColumn<QString>("saveAs"); // the save dialog's choice; "" cancels it
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("written");
-        const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No), cancel = int(MsgAnswer::Cancel);
+        const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No),
+                  cancel = int(MsgAnswer::Cancel);
         QTest::newRow("Cancel") << true << cancel << "" << false << false;
         QTest::newRow("No") << true << no << "" << true << false;
         QTest::newRow("Yes, saved") << true << yes << "" << true << true;
@@ -229,12 +230,12 @@ private slots:
         QMimeData data;
         data.setUrls(urls);
         const QPoint at = field->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                              Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(field, &enter);
         QCOMPARE(enter.isAccepted(), jobs > 0);
-        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                        Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(field, &drop);
         // Never pasted into the field (which empties when the drop deselects the rows).
         QVERIFY(!field->text().contains("file:") && !field->text().contains("a.xml"));
@@ -288,18 +289,20 @@ private slots:
             nine << QStringLiteral("/d/%1.twk").arg(i);
         QStringList nineShown = nine;
         std::reverse(nineShown.begin(), nineShown.end());
-        QTest::newRow("most recent first") << QStringList{"/d/a.twk", "/d/b.twk"}
-                                           << QStringList{"/d/b.twk", "/d/a.twk"};
+        QTest::newRow("most recent first")
+            << QStringList{"/d/a.twk", "/d/b.twk"} << QStringList{"/d/b.twk", "/d/a.twk"};
         QTest::newRow("a tenth pushes the oldest out")
-            << (nine + QStringList{"/d/new.twk"}) << (QStringList{"/d/new.twk"} + nineShown.mid(0, 8));
+            << (nine + QStringList{"/d/new.twk"})
+            << (QStringList{"/d/new.twk"} + nineShown.mid(0, 8));
         QTest::newRow("one of a full list again: eight left")
             << (nine + QStringList{"/d/5.twk"})
-            << QStringList{"/d/5.twk", "/d/9.twk", "/d/8.twk", "/d/7.twk", "/d/6.twk", "/d/4.twk",
-                           "/d/3.twk", "/d/2.twk"};
+            << QStringList{"/d/5.twk", "/d/9.twk", "/d/8.twk", "/d/7.twk",
+                           "/d/6.twk", "/d/4.twk", "/d/3.twk", "/d/2.twk"};
         QTest::newRow("the oldest of a full list again comes back on top")
             << (nine + QStringList{"/d/1.twk"}) << (QStringList{"/d/1.twk"} + nineShown.mid(0, 8));
         QTest::newRow("other letter case is another file")
-            << QStringList{"/d/Jobs.twk", "/d/jobs.twk"} << QStringList{"/d/jobs.twk", "/d/Jobs.twk"};
+            << QStringList{"/d/Jobs.twk", "/d/jobs.twk"}
+            << QStringList{"/d/jobs.twk", "/d/Jobs.twk"};
     }
     void recentFiles() {
         QFETCH(QStringList, added);

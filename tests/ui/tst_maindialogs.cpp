@@ -1,8 +1,8 @@
 #include "common/TestSupport.h"
 #include "model/Messages.h"
+#include "ui/EditorSupport.h"
 #include "ui/dialogs/AboutFormUnit.h"
 #include "ui/dialogs/ConfigFormUnit.h"
-#include "ui/EditorSupport.h"
 #include "ui/dialogs/InstanceFormUnit.h"
 
 #include <QApplication>
@@ -139,7 +139,9 @@ private slots:
         QTest::addColumn<QString>("workingDir");
         const QString tools = TestTempDir() + "/tools";
         QTest::newRow("Run") << 0 << tools + "/agent" << tools + "/agent" << tools;
-        QTest::newRow("Copy, cancelled") << 1 << "" << "/a/*.csv" << "";
+        QTest::newRow("Copy, cancelled") << 1 << ""
+                                         << "/a/*.csv"
+                                         << "";
     }
     void browseButtonsWriteBack() {
         QFETCH(int, row);

@@ -1,16 +1,16 @@
+#include "commands/ScheduleState.h"
 #include "common/TestSupport.h"
 #include "execution/WorkObjects.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "settings/RegistryUnit.h"
+#include "ui/dialogs/SchedulerFormUnit.h"
 #include "ui/mainwindow/MainFormUnit.h"
 #include "ui/widgets/OnOffSwitch.h"
 #include "ui/widgets/ScheduleLight.h"
-#include "ui/dialogs/SchedulerFormUnit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,7 +62,8 @@ private slots:
         ResetGlobals();
         Config = TConfig();
         QVERIFY(data_GetMem());
-        m_dir = TestTempDir() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction());
+        m_dir =
+            TestTempDir() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction());
         QDir(m_dir).removeRecursively();
         QVERIFY(QDir().mkpath(m_dir));
         for (const TScheduledTask &t : TTarnwickF::TaskScheduler().Tasks())
@@ -75,7 +76,8 @@ private slots:
         TTarnwickF w;
         w.show();
         w.settings_schedulerClick();
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Batch file must be saved before scheduling!")});
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Batch file must be saved before scheduling!")});
         QVERIFY(!w.SchedulerForm);
         QVERIFY(TTarnwickF::TaskScheduler().Tasks().isEmpty());
     }
@@ -91,9 +93,8 @@ private slots:
         QCOMPARE(LoadBatchFile(*w.batch()), 0);
 
         boxes.setNextAnswer(MsgAnswer::Yes);
-        scheduleThroughCommand(w, [](TSchedulerForm *form) {
-            form->combo_schedule()->setCurrentIndex(KindWeekly);
-        });
+        scheduleThroughCommand(
+            w, [](TSchedulerForm *form) { form->combo_schedule()->setCurrentIndex(KindWeekly); });
         QVERIFY(!w.SchedulerForm->isVisible());
         QVERIFY(Config.Scheduled);
         QVERIFY(w.led_onoff->isOn());
@@ -151,7 +152,8 @@ private slots:
         if (action == QLatin1String("new")) {
             w.file_newClick();
         } else if (action == QLatin1String("open")) {
-            dialogs.setNextFileName(writeBatch(QStringLiteral("Plain.twk"), QStringLiteral("Tarnwick 3.0")));
+            dialogs.setNextFileName(
+                writeBatch(QStringLiteral("Plain.twk"), QStringLiteral("Tarnwick 3.0")));
             w.file_openClick();
         } else {
             target = path;
@@ -181,7 +183,8 @@ private slots:
         MessageRecorder boxes;
         SettingsDir = m_dir + QStringLiteral("/settings/");
         QVERIFY(QDir().mkpath(SettingsDir));
-        const QString recent = writeBatch(QStringLiteral("Recent.twk"), QStringLiteral("Tarnwick 3.0"));
+        const QString recent =
+            writeBatch(QStringLiteral("Recent.twk"), QStringLiteral("Tarnwick 3.0"));
         QFile ini(SettingsDir + SettingsFileName);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Recent Files]\r\n0=%1\r\n").arg(recent).toUtf8());

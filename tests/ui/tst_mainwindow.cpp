@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(m_settings, closes ? 1 : 0);
         QCOMPARE(m_closes, closes ? 1 : 0);
         QCOMPARE(AppClosing, closes);
-        QCOMPARE(CloseQueryBusy, closes); // stays set after an allowed close
+        QCOMPARE(CloseQueryBusy, closes);        // stays set after an allowed close
         QCOMPARE(FileCopier == nullptr, closes); // the work objects are freed
     }
 
@@ -275,7 +275,8 @@ private slots:
     // Tab goes from the list to the panel without stopping on toolbar buttons.
     void keyboardStartsInTheList() {
         TTarnwickF w;
-        w.batch()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
+        w.batch()->setJobs(
+            {Job(TJobCommand::Run), Job(TJobCommand::Copy), Job(TJobCommand::Remark)});
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -364,8 +365,8 @@ private slots:
         QSignalSpy fired(a, &QAction::triggered);
         a->setEnabled(true);
         const QKeyCombination combo = keys[0];
-        for (QWidget *focus : {static_cast<QWidget *>(w.l1),
-                               static_cast<QWidget *>(w.edit_parameter->lineEdit())}) {
+        for (QWidget *focus :
+             {static_cast<QWidget *>(w.l1), static_cast<QWidget *>(w.edit_parameter->lineEdit())}) {
             focus->setFocus();
             QTest::keyClick(focus, combo.key(), combo.keyboardModifiers());
         }
@@ -437,9 +438,9 @@ private slots:
         QFETCH(QColor, row);
         QFETCH(QColor, instanceCell);
         InstancePaths << "Broken=/reg/b.reg"
-                       << "Window=/reg/w.reg";
+                      << "Window=/reg/w.reg";
         InstanceColors << "Broken=greenish"
-                        << "Window=clWindow";
+                       << "Window=clWindow";
         MessageRecorder boxes;
         TTarnwickF w;
         QCOMPARE(boxes.texts(),
@@ -536,8 +537,8 @@ private slots:
         w.jobClipboard()->setJobs({Job(TJobCommand::Run), Job(TJobCommand::Run)});
         w.SelectJobs({0, 1});
         QCOMPARE(w.button_delete->text(), QString("Delete Jobs"));
-        for (QToolButton *b : w.panel_top->findChildren<QToolButton *>(
-                 QString(), Qt::FindDirectChildrenOnly)) {
+        for (QToolButton *b :
+             w.panel_top->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (b->objectName() == "qt_toolbar_ext_button") // the toolbar's own overflow button
                 continue;
             QVERIFY(!b->icon().isNull());

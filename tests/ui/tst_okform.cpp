@@ -62,14 +62,14 @@ private slots:
         QTest::newRow("Esc with No focused") << "No" << int(Qt::Key_Escape) << none << 0;
         QTest::newRow("Enter on a focused No") << "No" << int(Qt::Key_Return) << none << 2;
         QTest::newRow("Enter on a focused Cancel") << "Cancel" << int(Qt::Key_Return) << none << 0;
-        QTest::newRow("keypad Enter on a focused No") << "No" << int(Qt::Key_Enter)
-                                                      << int(Qt::KeypadModifier) << 2;
+        QTest::newRow("keypad Enter on a focused No")
+            << "No" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 2;
         QTest::newRow("space on a focused No") << "No" << int(Qt::Key_Space) << none << 2;
         QTest::newRow("Ctrl+Return with No focused") << "No" << int(Qt::Key_Return) << ctrl << 1;
-        QTest::newRow("Ctrl+Return with Cancel focused") << "Cancel" << int(Qt::Key_Return) << ctrl
-                                                         << 1;
-        QTest::newRow("Ctrl+keypad Enter with No focused") << "No" << int(Qt::Key_Enter) << ctrlPad
-                                                           << 1;
+        QTest::newRow("Ctrl+Return with Cancel focused")
+            << "Cancel" << int(Qt::Key_Return) << ctrl << 1;
+        QTest::newRow("Ctrl+keypad Enter with No focused")
+            << "No" << int(Qt::Key_Enter) << ctrlPad << 1;
     }
     void keys() {
         QFETCH(QString, focus);
@@ -98,18 +98,20 @@ private slots:
     // One window for every question, the answer reset each time.
     void windowReused() {
         TOkForm *first = nullptr;
-        QCOMPARE(int(askAndAct("one", [&](TOkForm *f) {
-                     first = f;
-                     f->ButtonYes->click();
-                 })),
+        QCOMPARE(int(askAndAct("one",
+                               [&](TOkForm *f) {
+                                   first = f;
+                                   f->ButtonYes->click();
+                               })),
                  1);
         TOkForm *second = nullptr;
-        QCOMPARE(int(askAndAct("two", [&](TOkForm *f) {
-                     second = f;
-                     QCOMPARE(f->answer, quint16(0));
-                     QCOMPARE(f->text->text(), QStringLiteral("two"));
-                     f->close();
-                 })),
+        QCOMPARE(int(askAndAct("two",
+                               [&](TOkForm *f) {
+                                   second = f;
+                                   QCOMPARE(f->answer, quint16(0));
+                                   QCOMPARE(f->text->text(), QStringLiteral("two"));
+                                   f->close();
+                               })),
                  0);
         QCOMPARE(first, second);
         QCOMPARE(first, OkForm);
@@ -149,7 +151,8 @@ private slots:
         QTest::addColumn<QRect>("main");
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("atRightEdge");
-        QTest::newRow("centred on the main window") << QRect(100, 100, 600, 400) << "short" << false;
+        QTest::newRow("centred on the main window")
+            << QRect(100, 100, 600, 400) << "short" << false;
         QTest::newRow("kept inside the work area")
             << QRect(0, 0, 200, 200) << QString(200, QLatin1Char('W')) << true;
     }
@@ -191,7 +194,8 @@ private slots:
             SetMessageBoxService(&m_boxes);
             QCOMPARE(got, code);
             QCOMPARE(recorder.questions, QStringList{"Do you want to save changes?"});
-            QCOMPARE(recorder.boxes.first().caption, QStringLiteral("Tarnwick confirmation dialog"));
+            QCOMPARE(recorder.boxes.first().caption,
+                     QStringLiteral("Tarnwick confirmation dialog"));
         }
         SetMessageBoxService(&m_boxes);
     }

@@ -6,8 +6,8 @@
 #include "model/Globals.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
-#include "ui/widgets/PmGauge.h"
 #include "ui/dialogs/ProgressFormUnit.h"
+#include "ui/widgets/PmGauge.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -264,9 +264,11 @@ private slots:
         auto *form = dynamic_cast<TProgressForm *>(ProgressForm());
         QVERIFY(form && form->isShown());
         const QStringList lines = form->memoLines();
-        const qsizetype longest = std::max_element(lines.begin(), lines.end(), [](const QString &left, const QString &right) {
-                                      return left.size() < right.size();
-                                  })->size();
+        const qsizetype longest = std::max_element(lines.begin(), lines.end(),
+                                                   [](const QString &left, const QString &right) {
+                                                       return left.size() < right.size();
+                                                   })
+                                      ->size();
         form->hideWindow();
         data_FreeMem();
         // Generous against a loaded machine; the fault took 94 s.

@@ -37,11 +37,16 @@ private slots:
         QTest::addColumn<QString>("stem");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("failed");
-        QTest::newRow("succeeded") << "good" << "succeeded" << 0;
-        QTest::newRow("failed jobs") << "bad" << "failed" << 2;
-        QTest::newRow("SIGTERM") << "term" << "cancelled" << 0;
-        QTest::newRow("SIGKILL") << "kill" << "unfinished" << 0;
-        QTest::newRow("Windows-1252") << "Café" << "succeeded" << 0;
+        QTest::newRow("succeeded") << "good"
+                                   << "succeeded" << 0;
+        QTest::newRow("failed jobs") << "bad"
+                                     << "failed" << 2;
+        QTest::newRow("SIGTERM") << "term"
+                                 << "cancelled" << 0;
+        QTest::newRow("SIGKILL") << "kill"
+                                 << "unfinished" << 0;
+        QTest::newRow("Windows-1252") << "Café"
+                                      << "succeeded" << 0;
     }
     void rows() {
         QFETCH(QString, stem);
@@ -57,8 +62,10 @@ private slots:
         const QAbstractItemModel *m = form.model();
         QCOMPARE(m->index(row, TRunTableModel::ColResult).data().toString(), result);
         QCOMPARE(m->index(row, TRunTableModel::ColFailed).data().toInt(), failed);
-        QCOMPARE(m->index(row, TRunTableModel::ColDuration).data().toString().isEmpty(), result == "unfinished");
-        const QColor background = m->index(row, TRunTableModel::ColStart).data(Qt::BackgroundRole).value<QColor>();
+        QCOMPARE(m->index(row, TRunTableModel::ColDuration).data().toString().isEmpty(),
+                 result == "unfinished");
+        const QColor background =
+            m->index(row, TRunTableModel::ColStart).data(Qt::BackgroundRole).value<QColor>();
         QCOMPARE(background, RunResultColor(form.model()->run(row).result, false));
 
         // With the batch's file, only its own runs.
@@ -73,12 +80,14 @@ private slots:
         QTest::addColumn<QString>("stem");
         QTest::addColumn<QStringList>("bars"); // command and file, "!" in front when it failed
         const QString sb = m_dir.filePath("sand box");
-        QTest::newRow("succeeded") << "good"
-                                   << QStringList{"Remark nightly start", "Copy " + sb + "/in/*.txt",
-                                                  "Run /bin/true", "MakeDir " + sb + "/made"};
-        QTest::newRow("failed jobs") << "bad"
-                                     << QStringList{"!Run /no/such/program", "Remark between",
-                                                    "!Rename " + sb + "/missing.txt", "Run Velloran"};
+        QTest::newRow("succeeded")
+            << "good"
+            << QStringList{"Remark nightly start", "Copy " + sb + "/in/*.txt", "Run /bin/true",
+                           "MakeDir " + sb + "/made"};
+        QTest::newRow("failed jobs")
+            << "bad"
+            << QStringList{"!Run /no/such/program", "Remark between",
+                           "!Rename " + sb + "/missing.txt", "Run Velloran"};
         QTest::newRow("SIGKILL") << "kill" << QStringList{"Remark first", "Run /bin/sleep"};
         QTest::newRow("Windows-1252") << "Café" << QStringList{"Remark naïve", "Run /bin/true"};
     }
@@ -97,7 +106,8 @@ private slots:
             const bool failed = bars[i].startsWith('!');
             const QString text = failed ? bars[i].mid(1) : bars[i];
             QVERIFY2(t->barText(i).contains(text), qPrintable(t->barText(i) + " / " + text));
-            QCOMPARE(t->barColor(i), RunResultColor(failed ? RunResult::Failed : RunResult::Succeeded, true));
+            QCOMPARE(t->barColor(i),
+                     RunResultColor(failed ? RunResult::Failed : RunResult::Succeeded, true));
             const QRectF r = t->barRect(i);
             QVERIFY(r.width() >= 1);
             QVERIFY(r.left() >= 0 && r.right() <= t->width());
@@ -109,7 +119,8 @@ private slots:
         t->setFocus();
         QTest::keyClick(t, Qt::Key_End);
         QCOMPARE(t->currentJob(), bars.size() - 1);
-        QVERIFY(t->accessibleDescription().contains(QString(bars.last()).remove(0, bars.last().startsWith('!'))));
+        QVERIFY(t->accessibleDescription().contains(
+            QString(bars.last()).remove(0, bars.last().startsWith('!'))));
         QTest::keyClick(t, Qt::Key_Home);
         QCOMPARE(t->currentJob(), 0);
     }
@@ -139,7 +150,8 @@ private slots:
         int tallest = -1;
         for (int i = 0; i < c->barCount(); ++i) {
             QCOMPARE(c->barColor(i), RunResultColor(c->barRun(i).result, true));
-            QCOMPARE(c->barRun(i).logPath, form.model()->run(form.model()->rowCount() - 1 - i).logPath);
+            QCOMPARE(c->barRun(i).logPath,
+                     form.model()->run(form.model()->rowCount() - 1 - i).logPath);
             if (i > 0)
                 QVERIFY(c->barRect(i).left() > c->barRect(i - 1).left());
             if (c->barRun(i).durationSecs > longest) {
@@ -216,7 +228,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QList<QWidget *> order{form.table(), form.chart(), form.timeline(), form.openLogButton()};
         for (QWidget *w : order) {
-            QVERIFY2(!w->accessibleName().isEmpty() || !qobject_cast<QPushButton *>(w)->text().isEmpty(),
+            QVERIFY2(!w->accessibleName().isEmpty() ||
+                         !qobject_cast<QPushButton *>(w)->text().isEmpty(),
                      w->metaObject()->className());
             QVERIFY(w->focusPolicy() & Qt::TabFocus);
         }

@@ -72,18 +72,38 @@ private slots:
         QTest::addColumn<QString>("instance");
         QTest::addColumn<QString>("arguments");
         const QString K = "loadonly tarnwickedit winloc";
-        QTest::newRow("scenario, last logged in") << " /S/a.xml" << "Velloran as last logged in"
+        QTest::newRow("scenario, last logged in") << " /S/a.xml"
+                                                  << "Velloran as last logged in"
                                                   << "\"/S/a.xml\" " + K;
-        QTest::newRow("scenario and instance") << "/S/a.xml" << "prod" << "\"/S/a.xml\" \"/i/prod.reg\" " + K;
-        QTest::newRow("instance only") << "" << "PROD" << "\"/i/prod.reg\" " + K;
-        QTest::newRow("nothing") << "" << "" << K;
-        QTest::newRow("unknown instance") << "/S/a.xml" << "gone" << "\"/S/a.xml\" " + K;
-        QTest::newRow("instance without path") << "/S/a.xml" << "nopath" << "\"/S/a.xml\" " + K;
-        QTest::newRow("default entry in other case") << "" << "velloran as last logged in" << "\"default\" " + K;
-        QTest::newRow("already quoted") << "\"/S/my a.xml\"" << "" << "\"/S/my a.xml\" " + K;
-        QTest::newRow("program files") << "%programfiles%S/a.xml" << "" << "\"/opt/S/a.xml\" " + K;
-        QTest::newRow("environment") << "%TW_SCEN%/a.xml" << "" << "\"/env/scen/a.xml\" " + K;
-        QTest::newRow("date tokens stay") << "/S/%yyyy%.xml" << "" << "\"/S/%yyyy%.xml\" " + K;
+        QTest::newRow("scenario and instance") << "/S/a.xml"
+                                               << "prod"
+                                               << "\"/S/a.xml\" \"/i/prod.reg\" " + K;
+        QTest::newRow("instance only") << ""
+                                       << "PROD"
+                                       << "\"/i/prod.reg\" " + K;
+        QTest::newRow("nothing") << ""
+                                 << "" << K;
+        QTest::newRow("unknown instance") << "/S/a.xml"
+                                          << "gone"
+                                          << "\"/S/a.xml\" " + K;
+        QTest::newRow("instance without path") << "/S/a.xml"
+                                               << "nopath"
+                                               << "\"/S/a.xml\" " + K;
+        QTest::newRow("default entry in other case") << ""
+                                                     << "velloran as last logged in"
+                                                     << "\"default\" " + K;
+        QTest::newRow("already quoted") << "\"/S/my a.xml\""
+                                        << ""
+                                        << "\"/S/my a.xml\" " + K;
+        QTest::newRow("program files") << "%programfiles%S/a.xml"
+                                       << ""
+                                       << "\"/opt/S/a.xml\" " + K;
+        QTest::newRow("environment") << "%TW_SCEN%/a.xml"
+                                     << ""
+                                     << "\"/env/scen/a.xml\" " + K;
+        QTest::newRow("date tokens stay") << "/S/%yyyy%.xml"
+                                          << ""
+                                          << "\"/S/%yyyy%.xml\" " + K;
     }
     void arguments() {
         QFETCH(QString, parameter);
@@ -109,7 +129,8 @@ private slots:
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"/S/my scenario.xml", "/i/prod.reg", "loadonly", "tarnwickedit", "winloc"}));
+                 (QStringList{"/S/my scenario.xml", "/i/prod.reg", "loadonly", "tarnwickedit",
+                              "winloc"}));
         QVERIFY(boxes.boxes.isEmpty());
     }
 
@@ -119,7 +140,8 @@ private slots:
         MessageRecorder boxes;
         EditScenario({velloranJob("/S/a.xml", "")});
         QCOMPARE(boxes.texts(), QStringList{ErrorText(8)});
-        QCOMPARE(ErrorText(8), QString("Velloran installation not found! Please set path in settings menu."));
+        QCOMPARE(ErrorText(8),
+                 QString("Velloran installation not found! Please set path in settings menu."));
     }
 
     void browseFileName_data() {
@@ -132,16 +154,33 @@ private slots:
         QDir().mkpath(t);
         const QString exe = "Executable files (*.exe)", all = "All files (*)";
         QTest::newRow("Run") << "Run" << t + "/agent" << t + "/agent" << t << all;
-        QTest::newRow("Run, cancelled") << "Run" << "" << "before" << "/wd" << all;
-        QTest::newRow("Run from the root") << "Run" << "/agent" << "/agent" << "/" << all;
+        QTest::newRow("Run, cancelled") << "Run"
+                                        << ""
+                                        << "before"
+                                        << "/wd" << all;
+        QTest::newRow("Run from the root") << "Run"
+                                           << "/agent"
+                                           << "/agent"
+                                           << "/" << all;
         QTest::newRow("Run Velloran") << "Run Velloran" << t + "/V.exe" << t + "/V.exe" << t << exe;
         for (const char *c : {"Copy", "Rename", "MakeDir", "Delete", "Text to Clipboard", "Remark"})
-            QTest::newRow(c) << c << t + "/agent.exe" << t + "/agent.exe" << "" << exe;
-        QTest::newRow("End Process") << "End Process" << t + "/agent.exe" << "agent.exe" << "" << exe;
-        QTest::newRow("Kill Process") << "Kill Process" << t + "/agent.exe" << "agent.exe" << "" << exe;
+            QTest::newRow(c) << c << t + "/agent.exe" << t + "/agent.exe"
+                             << "" << exe;
+        QTest::newRow("End Process") << "End Process" << t + "/agent.exe"
+                                     << "agent.exe"
+                                     << "" << exe;
+        QTest::newRow("Kill Process") << "Kill Process" << t + "/agent.exe"
+                                      << "agent.exe"
+                                      << "" << exe;
         // The working directory goes before the dialog opens and stays gone.
-        QTest::newRow("Copy, cancelled") << "Copy" << "" << "before" << "" << exe;
-        QTest::newRow("Kill Process, cancelled") << "Kill Process" << "" << "before" << "" << exe;
+        QTest::newRow("Copy, cancelled") << "Copy"
+                                         << ""
+                                         << "before"
+                                         << "" << exe;
+        QTest::newRow("Kill Process, cancelled") << "Kill Process"
+                                                 << ""
+                                                 << "before"
+                                                 << "" << exe;
     }
     void browseFileName() {
         QFETCH(QString, command);
@@ -177,21 +216,60 @@ private slots:
         const QString a = m_dir.path() + "/a", b = m_dir.path() + "/b", c = m_dir.path() + "/c";
         for (const QString &d : {a, b, c})
             QDir().mkpath(d);
-        QTest::newRow("file: its folder") << "file" << a + "/x.exe" << "" << "" << c << a + "/";
-        QTest::newRow("file: missing folder") << "file" << "/gone/x.exe" << "" << "" << c << "DATA";
-        QTest::newRow("deltree: the field itself") << "deltree" << a << "" << "" << c << a;
-        QTest::newRow("deltree: its folder") << "deltree" << a + "/gone" << "" << "" << c << a + "/";
-        QTest::newRow("deltree: default dir") << "deltree" << "/gone/x" << "" << "" << c << c;
-        QTest::newRow("deltree: data folder") << "deltree" << "" << "" << "" << "/gone" << "DATA";
-        QTest::newRow("param: its folder") << "param" << b + "/f" << a + "/p.xml" << c << c << a + "/";
-        QTest::newRow("param: working dir") << "param" << b + "/f" << "p.xml" << c << a << c;
-        QTest::newRow("param: file's folder") << "param" << b + "/f" << "" << "/gone" << a << b + "/";
-        QTest::newRow("param: default dir") << "param" << "f" << "" << "" << a << a;
-        QTest::newRow("param: data folder") << "param" << "" << "" << "" << "" << "DATA";
-        QTest::newRow("wd: the field") << "wd" << b + "/f" << "" << c << a << c;
-        QTest::newRow("wd: file's folder") << "wd" << b + "/f" << "" << "/gone" << a << b + "/";
-        QTest::newRow("wd: default dir") << "wd" << "" << "" << "" << a << a;
-        QTest::newRow("wd: data folder") << "wd" << "" << "" << "/gone" << "/gone" << "DATA";
+        QTest::newRow("file: its folder") << "file" << a + "/x.exe"
+                                          << ""
+                                          << "" << c << a + "/";
+        QTest::newRow("file: missing folder") << "file"
+                                              << "/gone/x.exe"
+                                              << ""
+                                              << "" << c << "DATA";
+        QTest::newRow("deltree: the field itself") << "deltree" << a << ""
+                                                   << "" << c << a;
+        QTest::newRow("deltree: its folder") << "deltree" << a + "/gone"
+                                             << ""
+                                             << "" << c << a + "/";
+        QTest::newRow("deltree: default dir") << "deltree"
+                                              << "/gone/x"
+                                              << ""
+                                              << "" << c << c;
+        QTest::newRow("deltree: data folder") << "deltree"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "/gone"
+                                              << "DATA";
+        QTest::newRow("param: its folder")
+            << "param" << b + "/f" << a + "/p.xml" << c << c << a + "/";
+        QTest::newRow("param: working dir") << "param" << b + "/f"
+                                            << "p.xml" << c << a << c;
+        QTest::newRow("param: file's folder") << "param" << b + "/f"
+                                              << ""
+                                              << "/gone" << a << b + "/";
+        QTest::newRow("param: default dir") << "param"
+                                            << "f"
+                                            << ""
+                                            << "" << a << a;
+        QTest::newRow("param: data folder") << "param"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "DATA";
+        QTest::newRow("wd: the field") << "wd" << b + "/f"
+                                       << "" << c << a << c;
+        QTest::newRow("wd: file's folder") << "wd" << b + "/f"
+                                           << ""
+                                           << "/gone" << a << b + "/";
+        QTest::newRow("wd: default dir") << "wd"
+                                         << ""
+                                         << ""
+                                         << "" << a << a;
+        QTest::newRow("wd: data folder") << "wd"
+                                         << ""
+                                         << ""
+                                         << "/gone"
+                                         << "/gone"
+                                         << "DATA";
     }
     void browseStartFolders() {
         QFETCH(QString, which);
@@ -218,7 +296,8 @@ private slots:
         QCOMPARE(r.directory, startIn == "DATA" ? DataDir : startIn);
         if (which == "deltree" || which == "wd") {
             QCOMPARE(r.kind, FileDialogRequest::Folder);
-            QCOMPARE(r.caption, which == "wd" ? QString("Select working dir") : QString("Select DelTree dir"));
+            QCOMPARE(r.caption,
+                     which == "wd" ? QString("Select working dir") : QString("Select DelTree dir"));
         }
         // Cancelled: the fields are as they were.
         QCOMPARE(m_fileName.text(), fileName);
@@ -230,9 +309,18 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("workingDir");
-        QTest::newRow("DelTree") << "deltree" << "/srv/old" << "/srv/old" << "/wd";
-        QTest::newRow("working dir") << "wd" << "/srv/run" << "f" << "/srv/run";
-        QTest::newRow("working dir cancelled") << "wd" << "" << "f" << "/wd";
+        QTest::newRow("DelTree") << "deltree"
+                                 << "/srv/old"
+                                 << "/srv/old"
+                                 << "/wd";
+        QTest::newRow("working dir") << "wd"
+                                     << "/srv/run"
+                                     << "f"
+                                     << "/srv/run";
+        QTest::newRow("working dir cancelled") << "wd"
+                                               << ""
+                                               << "f"
+                                               << "/wd";
     }
     void folderChoices() {
         QFETCH(QString, which);
@@ -256,11 +344,15 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QString>("after");
-        QTest::newRow("Run Velloran, twice") << "Run Velloran" << "" << QStringList{"/S/a.xml", "/S/b c.xml"}
-                                             << "\"/S/a.xml\" \"/S/b c.xml\"";
-        QTest::newRow("Run, after text") << "Run" << "-v" << QStringList{"/S/a.txt"} << "-v /S/a.txt";
-        QTest::newRow("Copy") << "Copy" << "" << QStringList{"/S/a.txt"} << "/S/a.txt";
-        QTest::newRow("cancelled") << "Run Velloran" << "\"/S/a.xml\"" << QStringList{""} << "\"/S/a.xml\"";
+        QTest::newRow("Run Velloran, twice")
+            << "Run Velloran"
+            << "" << QStringList{"/S/a.xml", "/S/b c.xml"} << "\"/S/a.xml\" \"/S/b c.xml\"";
+        QTest::newRow("Run, after text") << "Run"
+                                         << "-v" << QStringList{"/S/a.txt"} << "-v /S/a.txt";
+        QTest::newRow("Copy") << "Copy"
+                              << "" << QStringList{"/S/a.txt"} << "/S/a.txt";
+        QTest::newRow("cancelled") << "Run Velloran"
+                                   << "\"/S/a.xml\"" << QStringList{""} << "\"/S/a.xml\"";
     }
     void parameterCollectsFiles() {
         QFETCH(QString, command);
@@ -274,7 +366,8 @@ private slots:
             dialogs.setNextFileName(c);
             BrowseForParameter(panel(command));
         }
-        QCOMPARE(dialogs.requests.first().filters, (QStringList{"All files (*)", "Executable files (*.exe)"}));
+        QCOMPARE(dialogs.requests.first().filters,
+                 (QStringList{"All files (*)", "Executable files (*.exe)"}));
         QCOMPARE(m_parameter.text(), after);
         if (!chosen.last().isEmpty())
             QCOMPARE(m_parameter.cursorPosition(), int(after.size()));

@@ -1,12 +1,12 @@
 // A batch scheduled through the dialog really runs: the real program's scheduler
 // service fires it on the real clock, the run writes its log, and the dialog then
 // shows the run and its result.
+#include "commands/ScheduleState.h"
 #include "common/E2E.h"
 #include "common/TestSupport.h"
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
-#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "scheduling/TaskStore.h"
 #include "settings/Config.h"
@@ -50,7 +50,8 @@ private slots:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("TARNWICK_REGISTRY_DIR"),
                    WriteRegistryFolder(dir + QStringLiteral("/registry"), QStringLiteral("2.60.71"),
-                                       qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/examples/companion"),
+                                       qEnvironmentVariable("TW_SOURCE_DIR") +
+                                           QStringLiteral("/examples/companion"),
                                        false));
         // Registering tells its outcome in a box; without a display it only writes it.
         QProcessEnvironment headless = env;
@@ -118,9 +119,12 @@ private slots:
         again.show();
         const QStringList status = again.memo_status()->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(status.size(), 3);
-        QVERIFY2(!status[1].contains(QStringLiteral("Task has not yet run")), qPrintable(status[1]));
-        QVERIFY2(status[2] == QStringLiteral("Previous Run Result: The operation completed successfully"),
-                 qPrintable(status[2] + QLatin1Char('\n') + QString::fromUtf8(logText) + m_serviceLog +
+        QVERIFY2(!status[1].contains(QStringLiteral("Task has not yet run")),
+                 qPrintable(status[1]));
+        QVERIFY2(status[2] ==
+                     QStringLiteral("Previous Run Result: The operation completed successfully"),
+                 qPrintable(status[2] + QLatin1Char('\n') + QString::fromUtf8(logText) +
+                            m_serviceLog +
                             QString::fromLocal8Bit(m_service.readAllStandardError())));
         QCOMPARE(again.button_ok()->text(), QStringLiteral("&Modify Schedule"));
         again.reject();

@@ -1,25 +1,25 @@
+#include "commands/ScheduleState.h"
 #include "common/TestSupport.h"
+#include "formats/TextFile.h"
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
 #include "model/Messages.h"
-#include "formats/TextFile.h"
 #include "platform/Clock.h"
 #include "platform/UserAccount.h"
-#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
-#include "ui/widgets/OnOffSwitch.h"
 #include "ui/dialogs/SchedulerFormUnit.h"
+#include "ui/widgets/OnOffSwitch.h"
 
-#include <QLayout>
 #include <QAccessible>
-#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,7 +35,9 @@
 namespace {
 
 QDateTime g_now;
-QDateTime fixedNow() { return g_now; }
+QDateTime fixedNow() {
+    return g_now;
+}
 
 QString firstLine(const QString &path) {
     QFile f(path);
@@ -120,8 +122,10 @@ private slots:
     void init() {
         ResetGlobals();
         Config = TConfig();
-        m_dir = TestTempDir() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction()) +
-                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        m_dir = TestTempDir() + QStringLiteral("/") +
+                QString::fromLatin1(QTest::currentTestFunction()) +
+                QString::fromLatin1(QTest::currentDataTag())
+                    .replace(QLatin1Char(' '), QLatin1Char('_'));
         QDir(m_dir).removeRecursively();
         QVERIFY(QDir().mkpath(m_dir));
         m_scheduler = std::make_unique<TTaskScheduler>(m_dir + QStringLiteral("/tasks"));
@@ -142,12 +146,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("token");
-        QTest::newRow("own name") << "Tarnwick#Nightly Run#{A}" << "Nightly Run" << "{A}";
-        QTest::newRow("prefix not compared") << "Xxxxxxxx#Tag#Tok" << "Tag" << "Tok";
-        QTest::newRow("hash in token") << "Tarnwick#a#b#c" << "a" << "b#c";
-        QTest::newRow("no second hash") << "Tarnwick#alone" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("shorter than prefix") << "Tarn#x" << "" << "";
+        QTest::newRow("own name") << "Tarnwick#Nightly Run#{A}"
+                                  << "Nightly Run"
+                                  << "{A}";
+        QTest::newRow("prefix not compared") << "Xxxxxxxx#Tag#Tok"
+                                             << "Tag"
+                                             << "Tok";
+        QTest::newRow("hash in token") << "Tarnwick#a#b#c"
+                                       << "a"
+                                       << "b#c";
+        QTest::newRow("no second hash") << "Tarnwick#alone"
+                                        << ""
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("shorter than prefix") << "Tarn#x"
+                                             << ""
+                                             << "";
     }
     void taskNameSplitsAtFirstHash() {
         QFETCH(QString, name);
@@ -179,19 +195,26 @@ private slots:
         const QDateTime run(QDate(2026, 3, 4), QTime(6, 30));
         const QString runText = QLocale().toString(run, QLocale::ShortFormat);
         const double runDays = DaysFromDateTime(run);
-        QTest::newRow("never run") << 0.0 << 0.0 << 0 << "none yet" << "Task has not yet run" << "none";
-        QTest::newRow("next run of 1.0 is none") << 1.0 << 0.0 << 0 << "none yet" << "Task has not yet run" << "none";
-        QTest::newRow("last run on 1 January 2000") << runDays << 36526.0 << 0 << runText
-                                                  << "Task has not yet run" << "none";
+        QTest::newRow("never run") << 0.0 << 0.0 << 0 << "none yet"
+                                   << "Task has not yet run"
+                                   << "none";
+        QTest::newRow("next run of 1.0 is none") << 1.0 << 0.0 << 0 << "none yet"
+                                                 << "Task has not yet run"
+                                                 << "none";
+        QTest::newRow("last run on 1 January 2000")
+            << runDays << 36526.0 << 0 << runText << "Task has not yet run"
+            << "none";
         QTest::newRow("success") << 0.0 << runDays << 0 << "none yet" << runText
                                  << "The operation completed successfully";
-        QTest::newRow("file not found") << 0.0 << runDays << 2 << "none yet" << runText << "File not found";
+        QTest::newRow("file not found")
+            << 0.0 << runDays << 2 << "none yet" << runText << "File not found";
         QTest::newRow("running") << 0.0 << runDays << 0x41301 << "none yet" << runText
                                  << "Task is currently running";
         QTest::newRow("failed job") << 0.0 << runDays << 1 << "none yet" << runText << "0x1";
-        QTest::newRow("hex upper case") << 0.0 << runDays << 0x2AB << "none yet" << runText << "0x2AB";
-        QTest::newRow("negative code in 32 bits") << 0.0 << runDays << int(0x80070002) << "none yet"
-                                                  << runText << "0x80070002";
+        QTest::newRow("hex upper case")
+            << 0.0 << runDays << 0x2AB << "none yet" << runText << "0x2AB";
+        QTest::newRow("negative code in 32 bits")
+            << 0.0 << runDays << int(0x80070002) << "none yet" << runText << "0x80070002";
         QTest::newRow("minus one") << 0.0 << runDays << -1 << "none yet" << runText << "0xFFFFFFFF";
     }
     void statusLines() {
@@ -252,12 +275,12 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
-        QTest::newRow("morning") << QDateTime(QDate(2026, 5, 6), QTime(9, 41, 30)) << QDate(2026, 5, 6)
-                                 << QTime(9, 36);
-        QTest::newRow("00:02 is yesterday") << QDateTime(QDate(2026, 5, 6), QTime(0, 2))
-                                            << QDate(2026, 5, 5) << QTime(23, 57);
-        QTest::newRow("new year") << QDateTime(QDate(2027, 1, 1), QTime(0, 4, 59)) << QDate(2026, 12, 31)
-                                  << QTime(23, 59);
+        QTest::newRow("morning") << QDateTime(QDate(2026, 5, 6), QTime(9, 41, 30))
+                                 << QDate(2026, 5, 6) << QTime(9, 36);
+        QTest::newRow("00:02 is yesterday")
+            << QDateTime(QDate(2026, 5, 6), QTime(0, 2)) << QDate(2026, 5, 5) << QTime(23, 57);
+        QTest::newRow("new year") << QDateTime(QDate(2027, 1, 1), QTime(0, 4, 59))
+                                  << QDate(2026, 12, 31) << QTime(23, 59);
     }
     void defaultStartLiesFiveMinutesBack() {
         QFETCH(QDateTime, now);
@@ -322,8 +345,10 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("registered");
         QTest::newRow("Tarnwick's") << TarnwickDesktopFile << int(MsgAnswer::No) << false << false;
-        QTest::newRow("another program's, yes") << "org.example.Editor.desktop" << int(MsgAnswer::Yes) << true << true;
-        QTest::newRow("another program's, no") << "org.example.Editor.desktop" << int(MsgAnswer::No) << true << false;
+        QTest::newRow("another program's, yes")
+            << "org.example.Editor.desktop" << int(MsgAnswer::Yes) << true << true;
+        QTest::newRow("another program's, no")
+            << "org.example.Editor.desktop" << int(MsgAnswer::No) << true << false;
         QTest::newRow("none, yes") << QString() << int(MsgAnswer::Yes) << true << true;
     }
 
@@ -332,7 +357,9 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, registered);
-        const QString mimeApps = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/mimeapps.list";
+        const QString mimeApps =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            "/mimeapps.list";
         QFile::remove(mimeApps);
         MessageRecorder boxes;
         QVERIFY(!saveBatch("Nightly.twk").isEmpty());
@@ -347,10 +374,12 @@ private slots:
         QVERIFY(findTask(m_batch->taskName()));
         QCOMPARE(boxes.questions.contains(TSchedulerForm::AssociationQuestion(application)), asked);
         if (asked)
-            QVERIFY(boxes.questions.last().contains(application.isEmpty() ? "not set" : application));
+            QVERIFY(
+                boxes.questions.last().contains(application.isEmpty() ? "not set" : application));
         QFile f(mimeApps);
-        const bool written = f.open(QIODevice::ReadOnly) &&
-                             f.readAll().contains("application/x-tarnwick-script=" + TarnwickDesktopFile.toUtf8());
+        const bool written =
+            f.open(QIODevice::ReadOnly) &&
+            f.readAll().contains("application/x-tarnwick-script=" + TarnwickDesktopFile.toUtf8());
         QCOMPARE(written, registered);
     }
 
@@ -359,8 +388,8 @@ private slots:
         QVERIFY(!saveBatch(QStringLiteral("Long.twk")).isEmpty());
         const QString tag = QString(60, QLatin1Char('x'));
         const QString name = scheduleDaily(boxes, tag);
-        QCOMPARE(name, QStringLiteral("Tarnwick#") + QString(50, QLatin1Char('x')) + QLatin1Char('#') +
-                           Config.ScheduleToken);
+        QCOMPARE(name, QStringLiteral("Tarnwick#") + QString(50, QLatin1Char('x')) +
+                           QLatin1Char('#') + Config.ScheduleToken);
         QVERIFY(findTask(name));
     }
 
@@ -487,17 +516,18 @@ private slots:
         QTest::addColumn<uint>("daysOfMonth");
         QTest::addColumn<uint>("months");
         QTest::addColumn<int>("repetition");
-        QTest::newRow("weekly on a Wednesday") << int(KindWeekly) << QDate(2026, 12, 9) << 60
-                                               << int(TTriggerType::Weekly) << 0x08u << 0u << 0u << 0;
+        QTest::newRow("weekly on a Wednesday")
+            << int(KindWeekly) << QDate(2026, 12, 9) << 60 << int(TTriggerType::Weekly) << 0x08u
+            << 0u << 0u << 0;
         QTest::newRow("weekly on a Sunday") << int(KindWeekly) << QDate(2026, 12, 13) << 60
                                             << int(TTriggerType::Weekly) << 0x01u << 0u << 0u << 0;
-        QTest::newRow("monthly on the 31st") << int(KindMonthly) << QDate(2026, 12, 31) << 60
-                                             << int(TTriggerType::MonthlyDate) << 0u << 0x40000000u
-                                             << 0x0FFFu << 0;
+        QTest::newRow("monthly on the 31st")
+            << int(KindMonthly) << QDate(2026, 12, 31) << 60 << int(TTriggerType::MonthlyDate) << 0u
+            << 0x40000000u << 0x0FFFu << 0;
         QTest::newRow("every 90 minutes") << int(KindEveryMinutes) << QDate(2026, 12, 9) << 90
                                           << int(TTriggerType::Daily) << 0u << 0u << 0u << 90;
-        QTest::newRow("no kind chosen is daily") << -1 << QDate(2026, 12, 9) << 90
-                                                 << int(TTriggerType::Daily) << 0u << 0u << 0u << 0;
+        QTest::newRow("no kind chosen is daily")
+            << -1 << QDate(2026, 12, 9) << 90 << int(TTriggerType::Daily) << 0u << 0u << 0u << 0;
     }
     void triggersReadBack() {
         QFETCH(int, kind);
@@ -681,8 +711,9 @@ private slots:
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(form->startdate())->text(QAccessible::Name),
                  QStringLiteral("Start Date"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(form->slider_onoff())->text(QAccessible::Name),
-                 QStringLiteral("On/Off"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(form->slider_onoff())->text(QAccessible::Name),
+            QStringLiteral("On/Off"));
         // Tab walks the controls in the order they stand (date and time fields first step
         // through their own sections, as Qt's fields do), from the kind list, where the
         // keyboard starts.

@@ -13,9 +13,9 @@ class TestWindowLayout : public QObject {
     Q_OBJECT
 
     static QList<QToolButton *> toolbarButtons(TTarnwickF &w) {
-        return {w.button_new,       w.button_open,   w.button_save,     w.button_schedule,
-                w.button_execute,   w.button_newjob, w.button_remark,   w.button_editscenario,
-                w.button_startitem, w.button_cut,    w.button_copy,     w.button_paste,
+        return {w.button_new,       w.button_open,   w.button_save,   w.button_schedule,
+                w.button_execute,   w.button_newjob, w.button_remark, w.button_editscenario,
+                w.button_startitem, w.button_cut,    w.button_copy,   w.button_paste,
                 w.button_delete};
     }
 
@@ -33,7 +33,8 @@ private slots:
         QTest::addColumn<bool>("wholeToolbar"); // all toolbar buttons shown without the overflow
         for (const QString command : {"Run Velloran", "Run", "Copy", "Remark"}) {
             QTest::addRow("smallest, %s", qPrintable(command)) << QSize() << command << false;
-            QTest::addRow("1000 px, %s", qPrintable(command)) << QSize(1000, 700) << command << false;
+            QTest::addRow("1000 px, %s", qPrintable(command))
+                << QSize(1000, 700) << command << false;
             QTest::addRow("1280 x 800, %s", qPrintable(command))
                 << QSize(1280, 800) << command << true;
         }
@@ -74,8 +75,9 @@ private slots:
         }
         for (int i = 0; i < panel.size(); ++i)
             for (int j = i + 1; j < panel.size(); ++j)
-                QVERIFY2(!panel[i]->geometry().intersects(panel[j]->geometry()),
-                         qPrintable(panel[i]->objectName() + " overlaps " + panel[j]->objectName()));
+                QVERIFY2(
+                    !panel[i]->geometry().intersects(panel[j]->geometry()),
+                    qPrintable(panel[i]->objectName() + " overlaps " + panel[j]->objectName()));
         // The job list keeps room for rows.
         QVERIFY(w.l1->viewport()->height() >= w.l1->rowHeight(0));
         // The lists show their longest item whole.

@@ -1,10 +1,10 @@
 #include "ui/dialogs/AboutFormUnit.h"
 
+#include "commands/HelpCommands.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
 #include "settings/VersionInfo.h"
 #include "ui/widgets/Artwork.h"
-#include "commands/HelpCommands.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -38,7 +38,8 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent) {
     TraceStep(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("Velloran Tarnwick"));
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(495, 451);
 
     Image1 = new TArtwork(TArtwork::About, this);
@@ -128,7 +129,9 @@ void TAboutForm::showEvent(QShowEvent *event) {
     }
 }
 
-TAboutForm *AboutForm() { return g_aboutForm; }
+TAboutForm *AboutForm() {
+    return g_aboutForm;
+}
 
 void ShowAboutBox(QWidget *parent) {
     if (g_aboutForm) {

@@ -22,13 +22,16 @@ QString folderPart(const QString &path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-bool isExistingFolder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isExistingFolder(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 } // namespace
 
 TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
     // A fixed-size dialog: only the close box in its title bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Velloran Tarnwick Configuration"));
     setObjectName(QStringLiteral("ConfigForm"));
 
@@ -85,8 +88,10 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
     main->setSizeConstraint(QLayout::SetFixedSize);
     edit_defworkingdir->setMinimumWidth(520);
 
-    connect(edit_defworkingdir, &TBrowseEdit::browseClicked, this, &TConfigForm::edit_defworkingdirButtonClick);
-    connect(edit_velloranexe, &TBrowseEdit::browseClicked, this, &TConfigForm::edit_velloranexeButtonClick);
+    connect(edit_defworkingdir, &TBrowseEdit::browseClicked, this,
+            &TConfigForm::edit_defworkingdirButtonClick);
+    connect(edit_velloranexe, &TBrowseEdit::browseClicked, this,
+            &TConfigForm::edit_velloranexeButtonClick);
     connect(button_ok, &QPushButton::clicked, this, &TConfigForm::button_okClick);
     connect(button_cancel, &QPushButton::clicked, this, &TConfigForm::reject);
     connect(Button1, &QPushButton::clicked, this, &TConfigForm::Button1Click);
@@ -114,7 +119,8 @@ void TConfigForm::showEvent(QShowEvent *event) {
 void TConfigForm::edit_velloranexeButtonClick() {
     FileDialogRequest req;
     req.kind = FileDialogRequest::OpenFile;
-    req.filters = QStringList{QStringLiteral("Executable files (*.exe)"), QStringLiteral("All files (*)")};
+    req.filters =
+        QStringList{QStringLiteral("Executable files (*.exe)"), QStringLiteral("All files (*)")};
     req.mustExist = true;
     req.showHidden = true;
     const QString folder = folderPart(edit_velloranexe->text());
@@ -146,4 +152,6 @@ void TConfigForm::button_okClick() {
     accept();
 }
 
-void TConfigForm::Button1Click() { settings_registerClick(); }
+void TConfigForm::Button1Click() {
+    settings_registerClick();
+}

@@ -37,7 +37,9 @@ QString folderPart(const QString &path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-bool isExistingFolder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isExistingFolder(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ bool InstanceNameStorable(const QString &name, QString *reason) {
     QString why;
     if (name.contains(QLatin1Char('=')))
         why = QStringLiteral("it contains \"=\"");
-    else if (name.trimmed().startsWith(QLatin1Char(';')) || name.trimmed().startsWith(QLatin1Char('[')))
+    else if (name.trimmed().startsWith(QLatin1Char(';')) ||
+             name.trimmed().startsWith(QLatin1Char('[')))
         why = QStringLiteral("it begins with \"%1\"").arg(name.trimmed().at(0));
     else if (name.trimmed() != name)
         why = QStringLiteral("it begins or ends with a blank");
@@ -83,14 +86,16 @@ TInstanceList::TInstanceList(QWidget *parent) : QTableWidget(0, 2, parent) {
     setTabKeyNavigation(false);
     // The selection stays visible when the list loses the focus.
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
 }
 
 void TInstanceList::FitNameColumn() {
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     int wanted = qMax(150, horizontalHeader()->sectionSizeHint(0));
     for (int r = 0; r < rowCount(); ++r)
         if (const QTableWidgetItem *it = item(r, 0))
@@ -169,7 +174,8 @@ void TInstanceList::dropEvent(QDropEvent *event) {
 
 TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
     // A fixed-size dialog: only the close box in its title bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Velloran Tarnwick Salesforce Instance Management"));
     setObjectName(QStringLiteral("InstanceForm"));
 
@@ -252,8 +258,10 @@ TInstanceForm::TInstanceForm(QWidget *parent) : QDialog(parent) {
     setTabOrder(button_deleteinstance, button_moveup);
     setTabOrder(button_moveup, button_movedown);
 
-    connect(button_newinstance, &QToolButton::clicked, this, &TInstanceForm::button_newinstanceClick);
-    connect(button_deleteinstance, &QToolButton::clicked, this, &TInstanceForm::button_deleteinstanceClick);
+    connect(button_newinstance, &QToolButton::clicked, this,
+            &TInstanceForm::button_newinstanceClick);
+    connect(button_deleteinstance, &QToolButton::clicked, this,
+            &TInstanceForm::button_deleteinstanceClick);
     connect(button_moveup, &QToolButton::clicked, this, &TInstanceForm::button_moveupClick);
     connect(button_movedown, &QToolButton::clicked, this, &TInstanceForm::button_movedownClick);
     connect(edit_path, &TBrowseEdit::browseClicked, this, &TInstanceForm::edit_pathButtonClick);
@@ -335,8 +343,9 @@ void TInstanceForm::FillInstanceRows() {
         Row r;
         r.name = InstanceLineName(InstancePaths.at(i));
         r.path = InstanceLineValue(InstancePaths.at(i));
-        const QString colorText =
-            i < InstanceColors.size() ? InstanceLineValue(InstanceColors.at(i)) : DefaultInstanceColor;
+        const QString colorText = i < InstanceColors.size()
+                                      ? InstanceLineValue(InstanceColors.at(i))
+                                      : DefaultInstanceColor;
         QString error;
         if (!StringToColor(colorText, &r.color, &error)) {
             m_filling = false;
@@ -357,7 +366,8 @@ bool TInstanceForm::StoreInstanceRows() {
     for (int i = 0; i < l2->rowCount(); ++i) {
         QString reason;
         if (!InstanceNameStorable(l2->item(i, 0)->text(), &reason)) {
-            l2->setCurrentCell(i, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            l2->setCurrentCell(i, 0,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             l2->scrollToItem(l2->item(i, 0));
             MessageBoxService().show(windowTitle(), reason, MsgIcon::Warning);
             edit_name->setFocus();
@@ -390,16 +400,18 @@ void TInstanceForm::ClearEditors() {
 }
 
 void TInstanceForm::EnableEditors() {
-    for (QWidget *w : {static_cast<QWidget *>(edit_name), static_cast<QWidget *>(edit_path),
-                       static_cast<QWidget *>(select_color), static_cast<QWidget *>(button_deleteinstance),
-                       static_cast<QWidget *>(button_moveup), static_cast<QWidget *>(button_movedown)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(edit_name), static_cast<QWidget *>(edit_path),
+          static_cast<QWidget *>(select_color), static_cast<QWidget *>(button_deleteinstance),
+          static_cast<QWidget *>(button_moveup), static_cast<QWidget *>(button_movedown)})
         w->setEnabled(true);
 }
 
 void TInstanceForm::DisableEditors() {
-    for (QWidget *w : {static_cast<QWidget *>(edit_name), static_cast<QWidget *>(edit_path),
-                       static_cast<QWidget *>(select_color), static_cast<QWidget *>(button_deleteinstance),
-                       static_cast<QWidget *>(button_moveup), static_cast<QWidget *>(button_movedown)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(edit_name), static_cast<QWidget *>(edit_path),
+          static_cast<QWidget *>(select_color), static_cast<QWidget *>(button_deleteinstance),
+          static_cast<QWidget *>(button_moveup), static_cast<QWidget *>(button_movedown)})
         w->setEnabled(false);
 }
 
@@ -462,7 +474,8 @@ void TInstanceForm::select_colorChange(TColor color) {
 void TInstanceForm::edit_pathButtonClick() {
     FileDialogRequest req;
     req.kind = FileDialogRequest::OpenFile;
-    req.filters = QStringList{QStringLiteral("Instance registry files (*.reg)"), QStringLiteral("All files (*)")};
+    req.filters = QStringList{QStringLiteral("Instance registry files (*.reg)"),
+                              QStringLiteral("All files (*)")};
     req.mustExist = true;
     req.showHidden = true;
     const QString folder = folderPart(edit_path->text());
@@ -489,14 +502,15 @@ void TInstanceForm::button_deleteinstanceClick() {
         return;
     // A focus mark on a row that stays is kept; on a deleted row it goes with it.
     const QModelIndex current = l2->currentIndex();
-    QTableWidgetItem *focused = current.isValid() && !sel.contains(current.row()) ? l2->item(current.row(), 0)
-                                                                                  : nullptr;
+    QTableWidgetItem *focused =
+        current.isValid() && !sel.contains(current.row()) ? l2->item(current.row(), 0) : nullptr;
     l2->setUpdatesEnabled(false);
     for (int i = int(sel.size()) - 1; i >= 0; --i)
         l2->removeRow(sel.at(i));
     l2->setUpdatesEnabled(true);
     if (focused) {
-        l2->setCurrentItem(focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        l2->setCurrentItem(focused,
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         l2->clearSelection();
         l2->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -504,9 +518,13 @@ void TInstanceForm::button_deleteinstanceClick() {
     l2Change();
 }
 
-void TInstanceForm::button_moveupClick() { moveRows(true); }
+void TInstanceForm::button_moveupClick() {
+    moveRows(true);
+}
 
-void TInstanceForm::button_movedownClick() { moveRows(false); }
+void TInstanceForm::button_movedownClick() {
+    moveRows(false);
+}
 
 void TInstanceForm::moveRows(bool up) {
     TraceStep(QStringLiteral("button_smoveupClick"));

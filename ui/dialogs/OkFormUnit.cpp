@@ -35,7 +35,8 @@ bool isCtrlEnter(const QKeyEvent *event) {
 } // namespace
 
 TOkForm::TOkForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setWindowTitle(ConfirmationCaption);
     setFont(dialogFont());
     setModal(true);
@@ -107,7 +108,9 @@ void TOkForm::ButtonCancelClick() {
     QDialog::done(QDialog::Rejected);
 }
 
-void TOkForm::reject() { ButtonCancelClick(); }
+void TOkForm::reject() {
+    ButtonCancelClick();
+}
 
 void TOkForm::FormShow() {
     TraceStep(QStringLiteral("OkForm.FormShow"));
@@ -180,9 +183,12 @@ namespace {
 
 quint8 askThroughService(const QString &question) {
     switch (AskQuestion(ConfirmationCaption, question, MsgButtons::YesNoCancel)) {
-    case MsgAnswer::Yes: return TOkForm::AnswerYes;
-    case MsgAnswer::No: return TOkForm::AnswerNo;
-    default: return TOkForm::AnswerCancel;
+    case MsgAnswer::Yes:
+        return TOkForm::AnswerYes;
+    case MsgAnswer::No:
+        return TOkForm::AnswerNo;
+    default:
+        return TOkForm::AnswerCancel;
     }
 }
 
@@ -231,8 +237,11 @@ MsgAnswer AskInOkForm(const QString &question) {
     const quint8 result = askInWindow(question);
     QCoreApplication::processEvents();
     switch (result) {
-    case TOkForm::AnswerYes: return MsgAnswer::Yes;
-    case TOkForm::AnswerNo: return MsgAnswer::No;
-    default: return MsgAnswer::Cancel;
+    case TOkForm::AnswerYes:
+        return MsgAnswer::Yes;
+    case TOkForm::AnswerNo:
+        return MsgAnswer::No;
+    default:
+        return MsgAnswer::Cancel;
     }
 }

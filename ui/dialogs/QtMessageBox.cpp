@@ -14,17 +14,24 @@ QPointer<QWidget> g_dialogParent;
 
 QMessageBox::Icon boxIcon(MsgIcon icon) {
     switch (icon) {
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::None: break;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 } // namespace
 
-void SetDialogParent(QWidget *parent) { g_dialogParent = parent; }
+void SetDialogParent(QWidget *parent) {
+    g_dialogParent = parent;
+}
 
 QWidget *DialogParent() {
     if (g_dialogParent)
@@ -43,18 +50,28 @@ MsgAnswer QtMessageBox::ask(const QString &caption, const QString &text, MsgButt
         return AskInOkForm(text);
     QMessageBox::StandardButtons set;
     switch (buttons) {
-    case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case MsgButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case MsgButtons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MsgButtons::OkCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
     }
     QMessageBox box(boxIcon(icon), caption, text, set, DialogParent());
     if (buttons == MsgButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Ok: return MsgAnswer::Ok;
-    default: return SafeAnswer(buttons);
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Ok:
+        return MsgAnswer::Ok;
+    default:
+        return SafeAnswer(buttons);
     }
 }
 

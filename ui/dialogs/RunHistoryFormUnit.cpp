@@ -6,13 +6,13 @@
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
@@ -32,14 +32,16 @@ QString durationText(qint64 secs) {
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString startText(const QDateTime &start) { return start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString startText(const QDateTime &start) {
+    return start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 // A step of the time axis that leaves room for its labels: 1, 2, 5, 10, 15, 30 s,
 // then minutes and hours alike.
 qint64 axisStepMs(qint64 spanMs, double widthPx, double minGapPx) {
-    static const qint64 steps[] = {1000,     2000,     5000,     10000,    15000,    30000,    60000,
-                                   120000,   300000,   600000,   900000,   1800000,  3600000,  7200000,
-                                   10800000, 21600000, 43200000, 86400000, 172800000};
+    static const qint64 steps[] = {
+        1000,   2000,    5000,    10000,   15000,    30000,    60000,    120000,   300000,   600000,
+        900000, 1800000, 3600000, 7200000, 10800000, 21600000, 43200000, 86400000, 172800000};
     for (const qint64 s : steps)
         if (spanMs / double(s) * minGapPx <= widthPx)
             return s;
@@ -75,9 +77,13 @@ void TRunTableModel::setRuns(QVector<TRunInfo> oldestFirst) {
     endResetModel();
 }
 
-int TRunTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_runs.size()); }
+int TRunTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_runs.size());
+}
 
-int TRunTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TRunTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TRunTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_runs.size())
@@ -147,8 +153,12 @@ void TRunTimeline::setRun(const TRunDetail &run) {
     update();
 }
 
-QSize TRunTimeline::sizeHint() const { return {640, 90}; }
-QSize TRunTimeline::minimumSizeHint() const { return {200, 70}; }
+QSize TRunTimeline::sizeHint() const {
+    return {640, 90};
+}
+QSize TRunTimeline::minimumSizeHint() const {
+    return {200, 70};
+}
 
 QRectF TRunTimeline::plotArea() const {
     return QRectF(8, 6, std::max(10, width() - 16), std::max(10, height() - 6 - 30));
@@ -265,7 +275,8 @@ void TRunTimeline::paintEvent(QPaintEvent *) {
             p.fillRect(QRectF(std::min(r.left(), a.right() - 3), r.top(), 3, r.height()), bad);
     }
     if (m_current >= 0) {
-        QPen pen(palette().color(QPalette::Text), hasFocus() ? 2 : 1, hasFocus() ? Qt::SolidLine : Qt::DotLine);
+        QPen pen(palette().color(QPalette::Text), hasFocus() ? 2 : 1,
+                 hasFocus() ? Qt::SolidLine : Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(barRect(m_current).adjusted(1, 1, -1, -1));
@@ -324,7 +335,8 @@ void TRunTimeline::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (m_current >= 0)
-        QToolTip::showText(mapToGlobal(barRect(m_current).center().toPoint()), barText(m_current), this);
+        QToolTip::showText(mapToGlobal(barRect(m_current).center().toPoint()), barText(m_current),
+                           this);
 }
 
 void TRunTimeline::mousePressEvent(QMouseEvent *event) {
@@ -354,8 +366,12 @@ void TRunChart::setRuns(const QVector<TRunInfo> &oldestFirst) {
     update();
 }
 
-QSize TRunChart::sizeHint() const { return {640, 130}; }
-QSize TRunChart::minimumSizeHint() const { return {200, 80}; }
+QSize TRunChart::sizeHint() const {
+    return {640, 130};
+}
+QSize TRunChart::minimumSizeHint() const {
+    return {200, 80};
+}
 
 QRectF TRunChart::plotArea() const {
     const QFontMetrics fm(font());
@@ -372,7 +388,9 @@ QRectF TRunChart::barRect(int bar) const {
     const int position = MaxRuns - int(m_runs.size()) + bar;
     const qint64 secs = std::max<qint64>(m_runs.at(bar).durationSecs, 0);
     // An unfinished run has no duration; a low stub keeps it visible.
-    const double h = m_runs.at(bar).durationSecs < 0 ? 4.0 : std::max(2.0, a.height() * double(secs) / double(m_max));
+    const double h = m_runs.at(bar).durationSecs < 0
+                         ? 4.0
+                         : std::max(2.0, a.height() * double(secs) / double(m_max));
     return QRectF(a.left() + position * slot + slot * 0.15, a.bottom() - h, slot * 0.7, h);
 }
 
@@ -426,13 +444,15 @@ void TRunChart::paintEvent(QPaintEvent *) {
         p.drawText(a, Qt::AlignCenter, QStringLiteral("No runs"));
         return;
     }
-    p.drawText(QRectF(0, a.top() - 2, a.left() - 6, fm.height()), Qt::AlignRight, durationText(m_max));
+    p.drawText(QRectF(0, a.top() - 2, a.left() - 6, fm.height()), Qt::AlignRight,
+               durationText(m_max));
     p.drawText(QRectF(0, a.bottom() - fm.height(), a.left() - 6, fm.height()), Qt::AlignRight,
                durationText(0));
     for (int i = 0; i < m_runs.size(); ++i)
         p.fillRect(barRect(i), barColor(i));
     if (m_current >= 0) {
-        QPen pen(palette().color(QPalette::Text), hasFocus() ? 2 : 1, hasFocus() ? Qt::SolidLine : Qt::DotLine);
+        QPen pen(palette().color(QPalette::Text), hasFocus() ? 2 : 1,
+                 hasFocus() ? Qt::SolidLine : Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(barRect(m_current).adjusted(-2, -2, 2, 0));
@@ -477,7 +497,8 @@ void TRunChart::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (m_current >= 0)
-        QToolTip::showText(mapToGlobal(barRect(m_current).topLeft().toPoint()), barText(m_current), this);
+        QToolTip::showText(mapToGlobal(barRect(m_current).topLeft().toPoint()), barText(m_current),
+                           this);
 }
 
 void TRunChart::mousePressEvent(QMouseEvent *event) {
@@ -517,9 +538,12 @@ TRunHistoryForm::TRunHistoryForm(QWidget *parent) : QDialog(parent) {
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics fm(m_table->font());
-    m_table->setColumnWidth(TRunTableModel::ColStart, fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
-    m_table->setColumnWidth(TRunTableModel::ColDuration, fm.horizontalAdvance(QStringLiteral("Duration")) + 40);
-    m_table->setColumnWidth(TRunTableModel::ColResult, fm.horizontalAdvance(QStringLiteral("unfinished")) + 40);
+    m_table->setColumnWidth(TRunTableModel::ColStart,
+                            fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
+    m_table->setColumnWidth(TRunTableModel::ColDuration,
+                            fm.horizontalAdvance(QStringLiteral("Duration")) + 40);
+    m_table->setColumnWidth(TRunTableModel::ColResult,
+                            fm.horizontalAdvance(QStringLiteral("unfinished")) + 40);
 
     m_chart = new TRunChart(this);
     m_timeline = new TRunTimeline(this);
@@ -607,11 +631,12 @@ void TRunHistoryForm::showRuns(const QString &logFolder, const QString &batchPat
     QVector<TRunInfo> runs;
     QString error;
     if (!ListRuns(logFolder, &runs, &error, batchPath)) {
-        m_status->setText(QStringLiteral("The log folder %1 cannot be read: %2").arg(logFolder, error));
+        m_status->setText(
+            QStringLiteral("The log folder %1 cannot be read: %2").arg(logFolder, error));
         runs.clear();
     } else {
-        const QString whose = batchPath.isEmpty() ? QStringLiteral("all batches")
-                                                  : QFileInfo(batchPath).fileName();
+        const QString whose =
+            batchPath.isEmpty() ? QStringLiteral("all batches") : QFileInfo(batchPath).fileName();
         m_status->setText(QStringLiteral("%1 run%2 of %3")
                               .arg(runs.size())
                               .arg(runs.size() == 1 ? QString() : QStringLiteral("s"))
@@ -645,7 +670,8 @@ void TRunHistoryForm::selectionChanged() {
     m_openLog->setEnabled(!log.isEmpty());
     TRunDetail detail;
     if (!log.isEmpty() && ReadRunDetail(log, &detail)) {
-        m_jobsCaption->setText(QStringLiteral("&Jobs of the run of %1:").arg(startText(detail.info.start)));
+        m_jobsCaption->setText(
+            QStringLiteral("&Jobs of the run of %1:").arg(startText(detail.info.start)));
         m_timeline->setRun(detail);
     } else {
         m_jobsCaption->setText(QStringLiteral("&Jobs of the selected run:"));

@@ -1,11 +1,11 @@
 #include "ui/dialogs/SchedulerFormUnit.h"
 
+#include "commands/ScheduleState.h"
 #include "model/Batch.h"
 #include "model/BatchFile.h"
 #include "model/Messages.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpen.h"
-#include "commands/ScheduleState.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
@@ -89,8 +89,8 @@ void TBalloon::showAt(const QPoint &topLeft, int width, const QString &header, c
     m_header->setText(header);
     m_text->setText(text);
     setFixedWidth(width);
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                     : sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setFixedHeight(height);
     move(topLeft);
     show();
@@ -98,8 +98,12 @@ void TBalloon::showAt(const QPoint &topLeft, int width, const QString &header, c
     m_timer->start(displayMs);
 }
 
-QString TBalloon::header() const { return m_header->text(); }
-QString TBalloon::text() const { return m_text->text(); }
+QString TBalloon::header() const {
+    return m_header->text();
+}
+QString TBalloon::text() const {
+    return m_text->text();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -344,7 +348,9 @@ void TSchedulerForm::kindOrStartChange() {
     updateOkCaption();
 }
 
-void TSchedulerForm::slider_onoffClick() { updateOkCaption(); }
+void TSchedulerForm::slider_onoffClick() {
+    updateOkCaption();
+}
 
 void TSchedulerForm::updateOkCaption() {
     if (!m_switch->isChecked())
@@ -410,9 +416,11 @@ void TSchedulerForm::button_okClick() {
 }
 
 QString TSchedulerForm::AssociationQuestion(const QString &application) {
-    return QStringLiteral("The task opens the batch file with the default application for .twk files, which is "
-                          "%1, not Tarnwick: every scheduled run would end without running the batch.\n\n"
-                          "Make Tarnwick the default application for .twk files now?")
+    return QStringLiteral(
+               "The task opens the batch file with the default application for .twk files, which "
+               "is "
+               "%1, not Tarnwick: every scheduled run would end without running the batch.\n\n"
+               "Make Tarnwick the default application for .twk files now?")
         .arg(application.isEmpty() ? QStringLiteral("not set") : application);
 }
 
@@ -420,10 +428,12 @@ QString TSchedulerForm::AssociationQuestion(const QString &application) {
 // other than ours every run ends with nothing started.
 void TSchedulerForm::offerAssociation() {
     const QString file = m_batch.fileName();
-    const QString application = hooks.defaultApplication ? hooks.defaultApplication(file) : DefaultApplicationId(file);
+    const QString application =
+        hooks.defaultApplication ? hooks.defaultApplication(file) : DefaultApplicationId(file);
     if (application == TarnwickDesktopFile)
         return;
-    if (AskQuestion(AppTitle, AssociationQuestion(application), MsgButtons::YesNo) == MsgAnswer::Yes)
+    if (AskQuestion(AppTitle, AssociationQuestion(application), MsgButtons::YesNo) ==
+        MsgAnswer::Yes)
         settings_registerClick();
 }
 

@@ -48,10 +48,10 @@ public:
     // What the dialog asks of the editor. Unset hooks fall back to the plain routines:
     // the batch writer, a Yes/No/Cancel question, the schedule fields alone.
     struct Hooks {
-        std::function<void()> saveBatch;                     // Save Batch
-        std::function<MsgAnswer(const QString &)> askSave;   // the confirmation dialog
-        std::function<void()> clearScheduleState;            // with the indicator
-        std::function<void()> refreshScheduleState;          // with the indicator
+        std::function<void()> saveBatch;                   // Save Batch
+        std::function<MsgAnswer(const QString &)> askSave; // the confirmation dialog
+        std::function<void()> clearScheduleState;          // with the indicator
+        std::function<void()> refreshScheduleState;        // with the indicator
         std::function<void()> updateCommandStates;
         std::function<QString(const QString &)> defaultApplication; // of a file's type
     };
@@ -60,7 +60,8 @@ public:
     Hooks hooks;
 
     static inline const QString Caption = QStringLiteral("Velloran Tarnwick Scheduler");
-    static inline const QString SaveQuestion = QStringLiteral("Do you want to save the batch file now?");
+    static inline const QString SaveQuestion =
+        QStringLiteral("Do you want to save the batch file now?");
     // Asked when the batch type's default application (named, or empty) is not Tarnwick.
     static QString AssociationQuestion(const QString &application);
     static inline const QString BalloonHeader = QStringLiteral("Explanation");

@@ -26,7 +26,8 @@ public:
         releaseSplash();
         target->show(caption, text, icon);
     }
-    MsgAnswer ask(const QString &caption, const QString &text, MsgButtons buttons, MsgIcon icon) override {
+    MsgAnswer ask(const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgIcon icon) override {
         IMessageBox *target = inner;
         releaseSplash();
         return target->ask(caption, text, buttons, icon);
@@ -88,7 +89,8 @@ void ShowSplash(const QRect &workArea) {
     g_splash->raise();
     // The time on screen counts from when the window manager has put it there,
     // which may be some way behind show(); half a second at most.
-    for (int i = 0; i < 50 && g_splash->windowHandle() && !g_splash->windowHandle()->isExposed(); ++i) {
+    for (int i = 0; i < 50 && g_splash->windowHandle() && !g_splash->windowHandle()->isExposed();
+         ++i) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
@@ -119,4 +121,6 @@ void CloseSplash() {
     TraceStep(QStringLiteral("splash window closed"));
 }
 
-TSplashForm *SplashForm() { return g_splash; }
+TSplashForm *SplashForm() {
+    return g_splash;
+}

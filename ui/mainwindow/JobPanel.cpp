@@ -565,8 +565,8 @@ void TTarnwickF::f1Resize() {
     const int minField = px(60);
     // The schedule button keeps its place at the window's right edge; the fields end
     // before it. Only a window narrower than any sensible size would push it further.
-    const int schedLeft = qMax(windowWidth - bit_schedule->width() - px(20),
-                               edit_filename->x() + minField + px(10));
+    const int schedLeft =
+        qMax(windowWidth - bit_schedule->width() - px(20), edit_filename->x() + minField + px(10));
     const int w = schedLeft - px(10) - edit_filename->x();
     panel_mid->update();
     int extraRows = 0;
@@ -581,9 +581,8 @@ void TTarnwickF::f1Resize() {
     const int minPicker = qMin(px(202), qMax(px(120), combo_instance->minimumSizeHint().width()));
     lbInstance->move(right(edit_filename) + px(15), label_filename->y());
     combo_instance->move(right(lbInstance) + px(10), edit_filename->y());
-    int pickerWidth =
-        qMin(windowWidth - combo_instance->x() - buttonWidth - px(125),
-             schedLeft - px(8) - buttonWidth - px(4) - combo_instance->x());
+    int pickerWidth = qMin(windowWidth - combo_instance->x() - buttonWidth - px(125),
+                           schedLeft - px(8) - buttonWidth - px(4) - combo_instance->x());
     if (combo_instance->isVisibleTo(this) && pickerWidth < minPicker) {
         ++extraRows;
         const int top = extraRowTop();
@@ -596,8 +595,7 @@ void TTarnwickF::f1Resize() {
 
     // The working directory follows the Wait box on the third row, or has its own row.
     const int workingDirTop = edit_workingdir->property("designTop").toInt();
-    label_workingdir->move(qMax(px(432), right(checkbox_wait) + px(8)),
-                           workingDirTop + px(4));
+    label_workingdir->move(qMax(px(432), right(checkbox_wait) + px(8)), workingDirTop + px(4));
     edit_workingdir->move(right(label_workingdir) + px(5), workingDirTop);
     if (schedLeft - px(10) - edit_workingdir->x() < px(100)) {
         ++extraRows;
@@ -621,7 +619,7 @@ void TTarnwickF::f1Resize() {
     }
     // The lines framing the panel span the window.
     for (int i = 0; i < 2; ++i)
-        if (auto *line = panel_mid->findChild<QFrame *>(i == 0 ? QStringLiteral("panel_mid_top")
-                                                               : QStringLiteral("panel_mid_bottom")))
+        if (auto *line = panel_mid->findChild<QFrame *>(
+                i == 0 ? QStringLiteral("panel_mid_top") : QStringLiteral("panel_mid_bottom")))
             line->setGeometry(0, i == 0 ? 0 : height - 2, windowWidth, 2);
 }

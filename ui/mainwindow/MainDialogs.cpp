@@ -1,13 +1,13 @@
 #include "ui/mainwindow/MainFormUnit.h"
 
+#include "commands/HelpCommands.h"
 #include "model/Messages.h"
 #include "settings/Config.h"
 #include "ui/dialogs/AboutFormUnit.h"
 #include "ui/dialogs/ConfigFormUnit.h"
-#include "commands/HelpCommands.h"
 #include "ui/dialogs/InstanceFormUnit.h"
-#include "ui/widgets/PanelWidgets.h"
 #include "ui/mainwindow/ScenarioCommands.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -77,9 +77,13 @@ void TTarnwickF::help_aboutClick() {
     ShowAboutBox(this);
 }
 
-void TTarnwickF::help_onlineClick() { OpenOnlineHelp(); }
+void TTarnwickF::help_onlineClick() {
+    OpenOnlineHelp();
+}
 
-void TTarnwickF::help_visitClick() { OpenHomePage(); }
+void TTarnwickF::help_visitClick() {
+    OpenHomePage();
+}
 
 namespace {
 TJobPanelFields panelFields(TTarnwickF *f) {
@@ -88,8 +92,14 @@ TJobPanelFields panelFields(TTarnwickF *f) {
 }
 } // namespace
 
-void TTarnwickF::edit_filenameButtonClick() { BrowseForFileName(panelFields(this)); }
+void TTarnwickF::edit_filenameButtonClick() {
+    BrowseForFileName(panelFields(this));
+}
 
-void TTarnwickF::edit_parameterButtonClick() { BrowseForParameter(panelFields(this)); }
+void TTarnwickF::edit_parameterButtonClick() {
+    BrowseForParameter(panelFields(this));
+}
 
-void TTarnwickF::edit_workingdirButtonClick() { BrowseForWorkingDir(panelFields(this)); }
+void TTarnwickF::edit_workingdirButtonClick() {
+    BrowseForWorkingDir(panelFields(this));
+}

@@ -1,9 +1,9 @@
 #include "ui/mainwindow/MainFormUnit.h"
 
-#include "model/Messages.h"
-#include "settings/Config.h"
 #include "commands/EditCommands.h"
 #include "commands/FileCommands.h"
+#include "model/Messages.h"
+#include "settings/Config.h"
 #include "ui/widgets/PanelWidgets.h"
 
 #include <QAbstractButton>
@@ -56,7 +56,9 @@ protected:
         case QEvent::MouseButtonPress:
             if (watched == viewport) {
                 auto *e = static_cast<QMouseEvent *>(event);
-                m_pressRow = e->button() == Qt::LeftButton ? m_form->l1->indexAt(e->position().toPoint()).row() : -1;
+                m_pressRow = e->button() == Qt::LeftButton
+                                 ? m_form->l1->indexAt(e->position().toPoint()).row()
+                                 : -1;
                 m_pressPos = e->position().toPoint();
             }
             break;
@@ -71,7 +73,8 @@ protected:
                     m_pressRow = -1;
                     break;
                 }
-                if ((e->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+                if ((e->position().toPoint() - m_pressPos).manhattanLength() >=
+                    QApplication::startDragDistance())
                     startRowDrag();
                 return true; // the button is held on a row: a drag, not a drawn selection
             }
@@ -80,7 +83,8 @@ protected:
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(event);
             if (isRowDrag(e->mimeData(), e->source())) {
-                const bool ok = watched == viewport && m_form->l1DragOver(rowAt(e->position().toPoint()));
+                const bool ok =
+                    watched == viewport && m_form->l1DragOver(rowAt(e->position().toPoint()));
                 // Enter is accepted so that moves over other rows are reported too.
                 if (ok || event->type() == QEvent::DragEnter)
                     e->acceptProposedAction();
@@ -172,7 +176,8 @@ void TTarnwickF::edit_newjobClick() {
     TraceStep(QStringLiteral("edit_addClick"));
     l1->selectionModel()->clearSelection();
     ClearDisplay(true);
-    const int row = AppendSelectedJob(m_batch, l1->selectionModel(), NewVelloranJob(combo_instance->currentText()));
+    const int row = AppendSelectedJob(m_batch, l1->selectionModel(),
+                                      NewVelloranJob(combo_instance->currentText()));
     l1->scrollTo(m_batch.index(row, 0));
     UpdateCommandStates();
     focusParameter();
@@ -216,7 +221,9 @@ void TTarnwickF::edit_deleteallClick() {
     UpdateCommandStates();
 }
 
-void TTarnwickF::shortcut_selectallClick() { SelectAllJobs(m_batch, l1->selectionModel()); }
+void TTarnwickF::shortcut_selectallClick() {
+    SelectAllJobs(m_batch, l1->selectionModel());
+}
 
 void TTarnwickF::shortcut_updownClick(QObject *caller) {
     TraceStep(QStringLiteral("shortcut_updownClick"));
@@ -228,7 +235,9 @@ void TTarnwickF::shortcut_updownClick(QObject *caller) {
     }
 }
 
-bool TTarnwickF::l1DragOver(int row) const { return RowDropAccepted(l1->selectionModel(), row); }
+bool TTarnwickF::l1DragOver(int row) const {
+    return RowDropAccepted(l1->selectionModel(), row);
+}
 
 void TTarnwickF::l1DragDrop(int row) {
     if (DropJobsAfter(m_batch, l1->selectionModel(), row))

@@ -1,26 +1,40 @@
 #include "ui/mainwindow/MainFormUnit.h"
 
-#include "execution/Runner.h"
 #include "commands/FileCommands.h"
+#include "execution/Runner.h"
 
 #include <QAction>
 #include <QPointer>
 
 // The File menu's commands and the two run commands of the editor.
 
-bool TTarnwickF::SaveQuestion() { return m_fileCommands->SaveQuestion(); }
+bool TTarnwickF::SaveQuestion() {
+    return m_fileCommands->SaveQuestion();
+}
 
-void TTarnwickF::file_newClick() { m_fileCommands->file_newClick(); }
+void TTarnwickF::file_newClick() {
+    m_fileCommands->file_newClick();
+}
 
-void TTarnwickF::file_openClick() { m_fileCommands->file_openClick(); }
+void TTarnwickF::file_openClick() {
+    m_fileCommands->file_openClick();
+}
 
-void TTarnwickF::file_saveClick() { m_fileCommands->file_saveClick(); }
+void TTarnwickF::file_saveClick() {
+    m_fileCommands->file_saveClick();
+}
 
-void TTarnwickF::file_saveasClick() { m_fileCommands->file_saveasClick(); }
+void TTarnwickF::file_saveasClick() {
+    m_fileCommands->file_saveasClick();
+}
 
-void TTarnwickF::file_savedesktopClick() { m_fileCommands->file_savedesktopClick(); }
+void TTarnwickF::file_savedesktopClick() {
+    m_fileCommands->file_savedesktopClick();
+}
 
-void TTarnwickF::f1FileHistorySelect(const QString &path) { m_fileCommands->f1FileHistorySelect(path); }
+void TTarnwickF::f1FileHistorySelect(const QString &path) {
+    m_fileCommands->f1FileHistorySelect(path);
+}
 
 // Copies and deletes let events through while they work, so the editor must not take
 // input meanwhile: the runner reads each job only when it reaches it and is not built
@@ -64,5 +78,6 @@ void TTarnwickF::file_executeClick() {
 }
 
 void TTarnwickF::edit_startitemClick() {
-    runWithEditorLocked([this] { ::edit_startitemClick(m_batch, SelectedJobs(), [this] { BringToFront(); }); });
+    runWithEditorLocked(
+        [this] { ::edit_startitemClick(m_batch, SelectedJobs(), [this] { BringToFront(); }); });
 }

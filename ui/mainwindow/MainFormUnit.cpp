@@ -1,5 +1,6 @@
 #include "ui/mainwindow/MainFormUnit.h"
 
+#include "commands/FileCommands.h"
 #include "execution/WorkObjects.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
@@ -7,9 +8,8 @@
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
 #include "settings/RegistryUnit.h"
-#include "commands/FileCommands.h"
-#include "ui/widgets/PanelWidgets.h"
 #include "ui/dialogs/QtMessageBox.h"
+#include "ui/widgets/PanelWidgets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,8 +22,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTableView>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -33,8 +33,8 @@ QFont editorFont() {
     // Tahoma where it is installed, else the desktop's font; chosen when text is first
     // drawn, without reading the whole font list at start-up.
     QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"),
-                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    f.setFamilies(
+        {QStringLiteral("Tahoma"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     f.setPointSize(8);
     return f;
 }

@@ -43,7 +43,8 @@ void TTarnwickF::buildActions() {
     file_execute = makeAction(this, "file_execute", QStringLiteral("Execute Batch"),
                               ctrl(Qt::Key_E), PicExecute);
     file_exit = makeAction(this, "file_exit", QStringLiteral("Exit"), ctrl(Qt::Key_Q));
-    file_history = makeAction(this, "file_history", QStringLiteral("Run History..."), ctrl(Qt::Key_H));
+    file_history =
+        makeAction(this, "file_history", QStringLiteral("Run History..."), ctrl(Qt::Key_H));
 
     edit_newjob =
         makeAction(this, "edit_newjob", QStringLiteral("New Job"), ctrl(Qt::Key_J), PicNewJob);

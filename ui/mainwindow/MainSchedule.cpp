@@ -1,12 +1,12 @@
 #include "ui/mainwindow/MainFormUnit.h"
 
-#include "model/Messages.h"
 #include "commands/ScheduleState.h"
+#include "model/Messages.h"
 #include "scheduling/TaskScheduler.h"
 #include "settings/Config.h"
 #include "ui/dialogs/OkFormUnit.h"
-#include "ui/widgets/ScheduleLight.h"
 #include "ui/dialogs/SchedulerFormUnit.h"
+#include "ui/widgets/ScheduleLight.h"
 
 #include <QLabel>
 #include <QTableView>
@@ -55,7 +55,9 @@ void TTarnwickF::ReadScheduleState(const QString &taskName) {
     ::ReadScheduleState(Config, TaskScheduler(), taskName);
 }
 
-bool TTarnwickF::TaskExists(const QString &taskName) { return ::TaskExists(TaskScheduler(), taskName); }
+bool TTarnwickF::TaskExists(const QString &taskName) {
+    return ::TaskExists(TaskScheduler(), taskName);
+}
 
 void TTarnwickF::CreateScheduledTask(const QString &taskName, int kind, double startDate,
                                      double startTime, int minutes) {

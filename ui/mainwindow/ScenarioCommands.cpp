@@ -20,7 +20,9 @@ QString folderPart(const QString &path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-bool isExistingFolder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isExistingFolder(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 QString firstExistingFolder(std::initializer_list<QString> candidates) {
     for (const QString &c : candidates)
@@ -32,7 +34,9 @@ QString firstExistingFolder(std::initializer_list<QString> candidates) {
 const QString AllFiles = QStringLiteral("All files (*)");
 const QString ExeFiles = QStringLiteral("Executable files (*.exe)");
 
-bool commandIs(const QString &shown, TJobCommand command) { return shown == CommandName(command); }
+bool commandIs(const QString &shown, TJobCommand command) {
+    return shown == CommandName(command);
+}
 
 } // namespace
 
@@ -64,7 +68,8 @@ void BrowseForFileName(const TJobPanelFields &panel) {
         FileDialogRequest req;
         req.kind = FileDialogRequest::Folder;
         req.caption = QStringLiteral("Select DelTree dir");
-        req.directory = firstExistingFolder({current, folderPart(current), Config.DefaultWorkingDir});
+        req.directory =
+            firstExistingFolder({current, folderPart(current), Config.DefaultWorkingDir});
         const QString chosen = ChooseFile(req);
         if (!chosen.isEmpty())
             panel.fileName->setText(chosen);
@@ -75,7 +80,7 @@ void BrowseForFileName(const TJobPanelFields &panel) {
     req.kind = FileDialogRequest::OpenFile;
     // Linux programs carry no extension, so a Run job offers every file first.
     req.filters = commandIs(panel.command, TJobCommand::Run) ? QStringList{AllFiles, ExeFiles}
-                                                            : QStringList{ExeFiles, AllFiles};
+                                                             : QStringList{ExeFiles, AllFiles};
     req.mustExist = true;
     req.showHidden = true;
     const QString folder = folderPart(current);
@@ -100,7 +105,8 @@ void BrowseForFileName(const TJobPanelFields &panel) {
     if (known && (command == TJobCommand::RunVelloran || command == TJobCommand::Run)) {
         QString dir = folderPart(full);
         if (dir.size() > 1)
-            dir.chop(1); // the root keeps its "/": an empty folder would mean "no working directory"
+            dir.chop(
+                1); // the root keeps its "/": an empty folder would mean "no working directory"
         panel.workingDir->setText(dir);
     }
 }
@@ -111,8 +117,9 @@ void BrowseForParameter(const TJobPanelFields &panel) {
     req.filters = QStringList{AllFiles, ExeFiles};
     req.mustExist = true;
     req.showHidden = true;
-    req.directory = firstExistingFolder({folderPart(panel.parameter->text()), panel.workingDir->text(),
-                                         folderPart(panel.fileName->text()), Config.DefaultWorkingDir});
+    req.directory =
+        firstExistingFolder({folderPart(panel.parameter->text()), panel.workingDir->text(),
+                             folderPart(panel.fileName->text()), Config.DefaultWorkingDir});
     const QString chosen = ChooseFile(req);
     if (chosen.isEmpty())
         return;

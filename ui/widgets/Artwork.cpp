@@ -37,8 +37,8 @@ void PaintTarnwickEmblem(QPainter &p, const QRectF &box) {
     const double h = box.height();
     // Three job cards, stacked and fanned.
     for (int i = 2; i >= 0; --i) {
-        const QRectF card(box.left() + w * (0.08 + 0.08 * i), box.top() + h * (0.10 + 0.10 * i), w * 0.62,
-                          h * 0.52);
+        const QRectF card(box.left() + w * (0.08 + 0.08 * i), box.top() + h * (0.10 + 0.10 * i),
+                          w * 0.62, h * 0.52);
         p.setPen(QPen(Deep, 1.5));
         p.setBrush(i == 0 ? Foam : Foam.darker(110 + 8 * i));
         p.drawRoundedRect(card, 6, 6);
@@ -94,7 +94,8 @@ void TArtwork::paintAbout(QPainter &p) {
     title.setBold(true);
     p.setFont(title);
     p.setPen(Foam);
-    p.drawText(QRectF(160, 36, r.width() - 170, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
+    p.drawText(QRectF(160, 36, r.width() - 170, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Tarnwick"));
     QFont sub = font();
     sub.setPointSizeF(sub.pointSizeF() * 1.15);
     p.setFont(sub);
@@ -125,7 +126,8 @@ void TArtwork::paintAbout(QPainter &p) {
 
     // The footer stays on one line in whatever font the desktop gives: it has the
     // box's width, and a font too wide for that is made smaller.
-    const QString footer = QStringLiteral("Compose, run and schedule batches of jobs for Velloran.");
+    const QString footer =
+        QStringLiteral("Compose, run and schedule batches of jobs for Velloran.");
     const QRectF footerBox(20, r.height() - 44, r.width() - 40, 36);
     QFont small = font();
     while (QFontMetricsF(small).horizontalAdvance(footer) > footerBox.width() &&
@@ -151,7 +153,8 @@ void TArtwork::paintSplash(QPainter &p) {
     title.setBold(true);
     p.setFont(title);
     p.setPen(Foam);
-    p.drawText(QRectF(200, 70, r.width() - 210, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
+    p.drawText(QRectF(200, 70, r.width() - 210, 60), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Tarnwick"));
     QFont sub = font();
     sub.setPointSizeF(sub.pointSizeF() * 1.2);
     p.setFont(sub);

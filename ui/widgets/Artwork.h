@@ -18,7 +18,10 @@ public:
         QRect area;
         QString caption;
     };
-    void setButtons(const QVector<Button> &buttons) { m_buttons = buttons; update(); }
+    void setButtons(const QVector<Button> &buttons) {
+        m_buttons = buttons;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

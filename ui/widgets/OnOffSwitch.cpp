@@ -20,7 +20,9 @@ QSize TOnOffSwitch::sizeHint() const {
     return QSize(h + textWidth + 20, h);
 }
 
-void TOnOffSwitch::nextCheckState() { setChecked(!isChecked()); }
+void TOnOffSwitch::nextCheckState() {
+    setChecked(!isChecked());
+}
 
 void TOnOffSwitch::paintEvent(QPaintEvent *) {
     QStylePainter p(this);

@@ -1,8 +1,8 @@
 #include "ui/widgets/PanelWidgets.h"
 
 #include "model/Job.h"
-#include "ui/widgets/Colors.h"
 #include "ui/dialogs/QtMessageBox.h"
+#include "ui/widgets/Colors.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>

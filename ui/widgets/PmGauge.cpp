@@ -19,7 +19,8 @@ namespace {
 // read only, and the percentage it shows as its text.
 class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit GaugeAccessible(TPmGauge *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+    explicit GaugeAccessible(TPmGauge *gauge)
+        : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
