@@ -514,27 +514,32 @@ QString RunRecordPath(const QString &logPath) {
 }
 
 bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<TRunJob> &jobs,
-                    QString *error) {
-    QByteArray out = RecordMagic + '\n';
-    out += "batch=" + escapeField(info.batchPath).toUtf8() + '\n';
-    out +=
+                    QString *error, qint64 shiftMs) {
+    QByteArray head = RecordMagic + '\n';
+    head += "batch=" + escapeField(info.batchPath).toUtf8() + '\n';
+    head +=
         "start=" + info.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + '\n';
-    out += "duration=" + QByteArray::number(info.durationSecs) + '\n';
+    head += "duration=" + QByteArray::number(info.durationSecs) + '\n';
     qint64 span = info.durationSecs * 1000;
     for (const TRunJob &job : jobs)
-        span = std::max(span, job.endMs);
-    out += "span=" + QByteArray::number(span) + '\n';
-    out += "result=" + RunResultName(info.result).toUtf8() + '\n';
-    out += "failed=" + QByteArray::number(info.failedJobs) + '\n';
-    out += "jobs\n";
-    for (const TRunJob &job : jobs) {
-        out += QByteArray::number(job.startMs) + '\t' + QByteArray::number(job.endMs) + '\t' +
-               (job.failed ? "failed" : "ok") + '\t' + escapeField(job.command).toUtf8() + '\t' +
-               escapeField(job.file).toUtf8() + '\n';
-    }
-    // Whole or not at all: a half record would hide what the log says.
+        span = std::max(span, job.endMs + shiftMs);
+    head += "span=" + QByteArray::number(span) + '\n';
+    head += "result=" + RunResultName(info.result).toUtf8() + '\n';
+    head += "failed=" + QByteArray::number(info.failedJobs) + '\n';
+    head += "jobs\n";
+    // Whole or not at all: a half record would hide what the log says. The job lines go
+    // out one by one, so a long run's record is never held in memory a second time.
     QSaveFile f(RunRecordPath(logPath));
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+    bool ok = f.open(QIODevice::WriteOnly) && f.write(head) == head.size();
+    for (int i = 0; ok && i < jobs.size(); ++i) {
+        const TRunJob &job = jobs[i];
+        const QByteArray line =
+            QByteArray::number(job.startMs + shiftMs) + '\t' +
+            QByteArray::number(job.endMs + shiftMs) + '\t' + (job.failed ? "failed" : "ok") + '\t' +
+            escapeField(job.command).toUtf8() + '\t' + escapeField(job.file).toUtf8() + '\n';
+        ok = f.write(line) == line.size();
+    }
+    if (!ok || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

@@ -43,8 +43,9 @@ QString RunRecordPath(const QString &logPath);
 
 // Writes the record of a run that has written its summary. Returns false with the
 // reason in *error; the run itself is not affected by a record that cannot be written.
+// shiftMs is added to every job's times (a run whose log was named before its first job).
 bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<TRunJob> &jobs,
-                    QString *error = nullptr);
+                    QString *error = nullptr, qint64 shiftMs = 0);
 
 // One run's summary line from its log (or the record beside it); false when the file
 // is not an execution log. Reads only as much as it needs: the record's head, or the

@@ -121,14 +121,8 @@ void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
     info.result = outcome.cancelled        ? RunResult::Cancelled
                   : outcome.failedJobs > 0 ? RunResult::Failed
                                            : RunResult::Succeeded;
-    const qint64 shift = named.msecsTo(start);
-    QVector<TRunJob> jobs = outcome.jobs;
-    for (TRunJob &job : jobs) {
-        job.startMs += shift;
-        job.endMs += shift;
-    }
     // Without its record the run is still read from its log; nothing to stop for.
-    WriteRunRecord(RunLogFile, info, jobs);
+    WriteRunRecord(RunLogFile, info, outcome.jobs, nullptr, named.msecsTo(start));
     if (Config.KeepLogsDays > 0 && !info.batchPath.isEmpty())
         RemoveOldRunLogs(LogDir, info.batchPath, Config.KeepLogsDays, CurrentDateTime(),
                          [](const QString &path) { return QFile::remove(path); });
