@@ -51,6 +51,17 @@ QStringList logMessages(const QString &file) {
     return out;
 }
 
+// A run ended by a cancel: its log says so and still has the summary, the jobs after the
+// cancel never ran, and standard error reports a cancel rather than failed jobs.
+void verifyCancelled(const QString &stem, const QString &file, QProcess &p) {
+    const QStringList msgs = logMessages(logDir() + logsOf(stem).value(0));
+    QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
+    QVERIFY(!msgs.contains("Passing Remark never..."));
+    QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "), qPrintable(err));
+}
+
 } // namespace
 
 class TestRun : public QObject {
@@ -317,13 +328,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), status);
         QVERIFY(sleeperGone);
-        const QStringList msgs = logMessages(logDir() + logsOf(stem).value(0));
-        QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
-        QVERIFY(!msgs.contains("Passing Remark never..."));
-        QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "),
-                 qPrintable(err));
+        verifyCancelled(stem, file, p);
     }
 
     // Cancel in the middle of a large file's copy: the run stops there, no target is
@@ -406,14 +411,8 @@ private slots:
         for (const QFileInfo &f : left)
             QVERIFY2(f.size() == Size && f.fileName().startsWith("big"),
                      qPrintable(QString("%1 left with %2 bytes").arg(f.fileName()).arg(f.size())));
-        const QStringList msgs = logMessages(logDir() + logsOf(stem).value(0));
-        QVERIFY2(msgs.contains("Batch cancelled."), qPrintable(msgs.join('\n')));
-        QVERIFY(!msgs.contains("Passing Remark never..."));
-        QVERIFY(!msgs.filter("Batch completed in ").isEmpty());
         // Cancelled, not failed: the copy broken off is no failed job.
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.startsWith("Tarnwick: batch " + file + " was cancelled; log: "),
-                 qPrintable(err));
+        verifyCancelled(stem, file, p);
     }
 
     // The fixed text stays; a second line names the file and the real reason.
