@@ -18,27 +18,36 @@ namespace {
 bool g_inRun = false;
 std::function<IProgressView *()> g_runMemo;
 
-bool writeLine(const QString &line, QIODevice::OpenMode mode, QString *error) {
+// The log of the current run stays open from its first line to StopRunLog: every line
+// is still one write reaching the file at once, so a reader sees each whole line as
+// soon as it is logged, without opening the file again for each.
+QFile &openLog() {
+    static QFile file;
+    return file;
+}
+
+bool failed(QFile &f, QString *error) {
+    if (error)
+        *error = f.errorString();
+    f.close();
+    return false;
+}
+
+bool writeLine(const QString &line, bool create, QString *error) {
     if (RunLogFile.isEmpty())
         return true;
-    QFile f(RunLogFile);
-    if (!f.open(mode)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    QFile &f = openLog();
+    if (create || !f.isOpen() || f.fileName() != RunLogFile) {
+        f.close();
+        f.setFileName(RunLogFile);
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                         (create ? QIODevice::Truncate : QIODevice::Append);
+        if (!f.open(mode))
+            return failed(f, error);
     }
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.close();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    if (f.write(bytes) != bytes.size())
+        return failed(f, error);
     return true;
 }
 
@@ -63,18 +72,39 @@ StatusMemoScope::~StatusMemoScope() {
 }
 
 QString LogTimestamp() {
-    const QLocale locale = QLocale::system();
+    // A run logs many lines a second; the text changes only with the second. The
+    // cached text is used only within a second of making it, so that a local second
+    // repeated when the clocks go back gets its own zone name.
+    static QDate lastDate;
+    static int lastSecond = -1;
+    static uint32_t madeAt = 0;
+    static QString last;
     const QDateTime now = CurrentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::LongFormat);
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const int second = time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+    const uint32_t tick = TickCount();
+    if (second >= 0 && second == lastSecond && date == lastDate && tick - madeAt < 1000u)
+        return last;
+    const QLocale locale = QLocale::system();
+    last = locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time, QLocale::LongFormat);
+    lastDate = date;
+    lastSecond = second;
+    madeAt = tick;
+    return last;
 }
 
 bool log_Create(const QString &line, QString *error) {
-    return writeLine(line, QIODevice::WriteOnly | QIODevice::Truncate, error);
+    return writeLine(line, true, error);
 }
 
 bool log_Append(const QString &line, QString *error) {
-    return writeLine(line, QIODevice::WriteOnly | QIODevice::Append, error);
+    return writeLine(line, false, error);
+}
+
+void log_Close() {
+    openLog().close();
 }
 
 void ShowStatus(const QString &message) {

@@ -37,11 +37,12 @@ private:
 // (when the window exists and ShowMess is on). A message may span several lines.
 void ShowStatus(const QString &message);
 
-// Both do nothing when RunLogFile is empty. They open and close the file for every
-// line, so the log is complete on disk after each. On failure they return false
-// with the reason in *error.
+// Both do nothing when RunLogFile is empty. Each line is written at once, so the log
+// is complete on disk after each; the file stays open until log_Close (StopRunLog).
+// On failure they return false with the reason in *error.
 bool log_Create(const QString &line, QString *error = nullptr);
 bool log_Append(const QString &line, QString *error = nullptr);
+void log_Close();
 
 // "date time" in the system's short date and long time formats.
 QString LogTimestamp();

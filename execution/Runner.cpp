@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "settings/Config.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -106,7 +107,7 @@ void StartRunLog(const QString &batchPath) {
     RunLogActive = true;
 }
 
-void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
+void FinishRunLog(const RunOutcome &outcome, const QDateTime &start, qint64 elapsedMs) {
     if (RunLogFile.isEmpty())
         return;
     TRunInfo info;
@@ -116,7 +117,7 @@ void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
     // duration as the summary line counts it.
     const QDateTime named = g_logStarted.isValid() ? g_logStarted : start;
     info.start = named;
-    info.durationSecs = std::max<qint64>(1, start.msecsTo(CurrentDateTime()) / 1000);
+    info.durationSecs = std::max<qint64>(1, elapsedMs / 1000);
     info.failedJobs = outcome.failedJobs;
     info.result = outcome.cancelled        ? RunResult::Cancelled
                   : outcome.failedJobs > 0 ? RunResult::Failed
@@ -130,6 +131,7 @@ void FinishRunLog(const RunOutcome &outcome, const QDateTime &start) {
 
 void StopRunLog() {
     RunLogActive = false;
+    log_Close();
     RunLogFile.clear();
 }
 
@@ -276,6 +278,10 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
     if (logBroken(outcome))
         return stopped();
     const QDateTime start = CurrentDateTime();
+    // Job times and the run's length come from a steady clock: cheaper than local times,
+    // and not thrown off when the wall clock is set during a run.
+    QElapsedTimer clock;
+    clock.start();
     TraceStep(QStringLiteral("ItemsCheckedCount: ") + QString::number(runnable));
 
     for (int row = 0; row < count; ++row) {
@@ -290,7 +296,7 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         const int delay = JobDelayMs(job);
         if (BatchCancelled)
             break;
-        const qint64 jobStart = start.msecsTo(CurrentDateTime());
+        const qint64 jobStart = clock.elapsed();
         if (delay > 0) {
             ShowStatus(QStringLiteral("Halting execution for ") + job.Delay +
                        QStringLiteral(" msec..."));
@@ -313,7 +319,7 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
             if (!BatchCancelled)
                 ++outcome.failedJobs;
         }
-        outcome.jobs.append({jobStart, start.msecsTo(CurrentDateTime()), CommandName(job.Command),
+        outcome.jobs.append({jobStart, clock.elapsed(), CommandName(job.Command),
                              job.Command == TJobCommand::Remark ? parameter : fileName, !ok});
         if (logBroken(outcome))
             return stopped();
@@ -338,10 +344,10 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
         form->setButtonCaption(QStringLiteral("Close"));
     ++Config.Count;
 
+    const qint64 elapsed = clock.elapsed();
     if (count <= 0) {
         ShowStatus(QStringLiteral("No jobs found, batch file empty !?"));
     } else {
-        const qint64 elapsed = start.msecsTo(CurrentDateTime());
         ShowStatus(QString());
         ShowStatus(CompletedText(elapsed));
         if (!RunLogFile.isEmpty())
@@ -352,7 +358,7 @@ RunOutcome runJobs(const JobSource &batch, bool fromFile, const RunOptions &opti
     if (logBroken(outcome))
         return stopped();
     if (!selectedOnly) {
-        FinishRunLog(outcome, start);
+        FinishRunLog(outcome, start, elapsed);
         StopRunLog();
     }
 

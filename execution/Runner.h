@@ -65,8 +65,9 @@ RunOutcome edit_startitemClick(TBatch &batch, const QVector<int> &selection,
 
 void StartRunLog(const QString &batchPath);
 // After a full run has written its summary: the record beside its log, then the
-// batch's own logs older than KeepLogsDays go.
-void FinishRunLog(const RunOutcome &outcome, const QDateTime &start);
+// batch's own logs older than KeepLogsDays go. `elapsedMs`: the run's length as its
+// summary line gave it.
+void FinishRunLog(const RunOutcome &outcome, const QDateTime &start, qint64 elapsedMs);
 void StopRunLog();
 
 // The log file name for a batch started at `when`: name part, "Log_",

@@ -1,5 +1,6 @@
 #include "common/FakeProgress.h"
 #include "common/TestSupport.h"
+#include "execution/RunHistory.h"
 #include "execution/RunLog.h"
 #include "execution/Runner.h"
 #include "execution/WorkObjects.h"
@@ -361,6 +362,76 @@ private slots:
                  qPrintable(boxes.boxes[0].text));
         QCOMPARE(boxes.boxes[0].icon, MsgIcon::Error);
         QCOMPARE(Config.Count, 0);
+    }
+
+    // Each line is on disk the moment it is logged, while the run still holds the log
+    // open: a program the run waits for finds the line announcing it.
+    void logLinesReachTheFileAtOnce() {
+        FakeProgressInstall fake;
+        TBatch b;
+        b.setFileName(m_dir->path() + "/live.twk");
+        b.appendJob(remark("first"));
+        const QString seen = m_dir->path() + "/seen.txt";
+        TBatchJob look = makeJob(TJobCommand::Run, "/bin/sh");
+        look.Parameter = QString("-c \"cat '%1'*Log_*.txt > '%2'\"").arg(LogDir, seen);
+        look.Wait = "X";
+        b.appendJob(look);
+        const RunOutcome o = Execute(b, QString(), false);
+        QVERIFY(o.allSucceeded);
+        QFile f(seen);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY2(text.contains(": Passing Remark first...\r\n"), text.constData());
+        QVERIFY2(text.endsWith(": Running /bin/sh...\r\n"), text.constData());
+    }
+
+    // Job times and the run's length do not follow the wall clock when it is set back in
+    // the middle of a run: nothing comes out negative.
+    void wallClockSetBackDuringRun() {
+        FakeProgressInstall fake;
+        SetDateTimeSource([] {
+            static int calls = 0;
+            return QDateTime(QDate(2026, 3, 1), QTime(12, 0)).addSecs(-600 * calls++);
+        });
+        TBatch b;
+        b.setFileName(m_dir->path() + "/clock.twk");
+        b.appendJob(remark("one"));
+        b.appendJob(remark("two"));
+        const RunOutcome o = Execute(b, QString(), false);
+        QVERIFY(o.allSucceeded);
+        QCOMPARE(o.jobs.size(), 2);
+        for (const TRunJob &j : o.jobs) {
+            QVERIFY(j.startMs >= 0);
+            QVERIFY(j.endMs >= j.startMs);
+        }
+        QVERIFY(logMessages(onlyLog()).contains("Batch completed in 0 hours 0 minutes 1 seconds."));
+    }
+
+    // A log line's stamp is made once a second at most; it must still change with the
+    // clock's second and date.
+    void stampsFollowTheClock_data() {
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<QDateTime>("second");
+        const QDateTime t(QDate(2026, 3, 1), QTime(12, 0, 5, 100));
+        QTest::newRow("same second") << t << t.addMSecs(800);
+        QTest::newRow("next second") << t << t.addMSecs(900);
+        QTest::newRow("next day, same time") << t << t.addDays(1);
+        QTest::newRow("a minute back") << t << t.addSecs(-60);
+    }
+    void stampsFollowTheClock() {
+        QFETCH(QDateTime, first);
+        QFETCH(QDateTime, second);
+        static QDateTime now;
+        SetDateTimeSource([] { return now; });
+        auto expected = [](const QDateTime &at) {
+            const QLocale l = QLocale::system();
+            return l.toString(at.date(), QLocale::ShortFormat) + ' ' +
+                   l.toString(at.time(), QLocale::LongFormat);
+        };
+        now = first;
+        QCOMPARE(LogTimestamp(), expected(first));
+        now = second;
+        QCOMPARE(LogTimestamp(), expected(second));
     }
 
     void logName_data() {
