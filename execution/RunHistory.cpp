@@ -10,9 +10,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 
@@ -528,9 +528,12 @@ bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<
     head += "failed=" + QByteArray::number(info.failedJobs) + '\n';
     head += "jobs\n";
     // Whole or not at all: a half record would hide what the log says. The job lines go
-    // out one by one, so a long run's record is never held in memory a second time.
-    QSaveFile f(RunRecordPath(logPath));
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(head) == head.size();
+    // out one by one, so a long run's record is never held in memory a second time. The
+    // record is not forced to the disk: the log beside it is not either, and a run would
+    // otherwise wait for every file the run itself wrote to reach the disk.
+    const QString path = RunRecordPath(logPath);
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    bool ok = f.open() && f.write(head) == head.size();
     for (int i = 0; ok && i < jobs.size(); ++i) {
         const TRunJob &job = jobs[i];
         const QByteArray line =
@@ -539,11 +542,24 @@ bool WriteRunRecord(const QString &logPath, const TRunInfo &info, const QVector<
             escapeField(job.command).toUtf8() + '\t' + escapeField(job.file).toUtf8() + '\n';
         ok = f.write(line) == line.size();
     }
-    if (!ok || !f.commit()) {
+    if (ok) {
+        // Readable by whoever may read its log.
+        const QFileDevice::Permissions logMode = QFile::permissions(logPath);
+        if (logMode)
+            f.setPermissions(logMode);
+        f.close();
+        ok = f.error() == QFileDevice::NoError;
+    }
+    // A record left by an earlier run in the same second gives way; until the new one
+    // takes its name, readers fall back to the log.
+    if (ok && QFileInfo::exists(path))
+        QFile::remove(path);
+    if (!ok || !f.rename(path)) {
         if (error)
             *error = f.errorString();
         return false;
     }
+    f.setAutoRemove(false);
     return true;
 }
 

@@ -105,6 +105,47 @@ private slots:
         QCOMPARE(info.batchPath, QString("/b/cut.twk"));
     }
 
+    // A record is whole or absent: one left by an earlier run of the same second gives
+    // way to the new one, no temporary file stays beside them, and whoever may read the
+    // log may read the record.
+    void recordWritten_data() {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("first record") << false;
+        QTest::newRow("earlier record of the same second") << true;
+    }
+    void recordWritten() {
+        QFETCH(bool, earlier);
+        QTemporaryDir dir(TestTempDir() + "/record-XXXXXX");
+        const QString log = dir.filePath("sameLog_Mar052010_143012.txt");
+        write(log,
+              "Tarnwick log for file /b/same.twk\r\n3/5/10 2:30:12 PM: Batch Job Commenced\r\n");
+        QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther));
+        TRunInfo info;
+        info.batchPath = "/b/same.twk";
+        info.start = QDateTime(QDate(2010, 3, 5), QTime(14, 30, 12));
+        info.durationSecs = 3;
+        if (earlier) {
+            info.result = RunResult::Failed;
+            info.failedJobs = 1;
+            QVERIFY(WriteRunRecord(log, info, {{0, 5, "Run", "/bin/false", true}}));
+        }
+        info.result = RunResult::Succeeded;
+        info.failedJobs = 0;
+        QString error;
+        QVERIFY2(WriteRunRecord(log, info, {{0, 2000, "Copy", "/a", false}}, &error),
+                 qPrintable(error));
+        TRunDetail detail;
+        QVERIFY(ReadRunDetail(log, &detail));
+        QCOMPARE(detail.info.result, RunResult::Succeeded);
+        QCOMPARE(detail.jobs.size(), 1);
+        QCOMPARE(detail.jobs[0].command, QString("Copy"));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QFileInfo(RunRecordPath(log)).fileName(), QFileInfo(log).fileName()}));
+        QCOMPARE(QFile::permissions(RunRecordPath(log)), QFile::permissions(log));
+    }
+
     // Old logs go only when they are this batch's: named after it and naming it inside.
     void pruningTouchesOnlyOwnOldLogs_data() {
         QTest::addColumn<QString>("name");
