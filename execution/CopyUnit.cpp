@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include <cerrno>
 #include <climits>
@@ -130,6 +131,10 @@ struct TFileCopy::SourceWalk {
     }
 };
 
+bool TFileCopy::WantsLog() const {
+    return LogToList || (ShowProgress && Memo);
+}
+
 void TFileCopy::AddLog(const QString &line) {
     if (LogToList)
         LogList.append(line);
@@ -210,16 +215,24 @@ bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
     const QString &mask = walk.mask;
     QList<FolderEntry> entries;
     ListFolderAt(walk.levels.back().fd, &entries);
+    // The target folder is made when the first entry needs it, and looked for only then:
+    // a folder of many files is not asked about once per file.
+    bool targetReady = false;
     for (const FolderEntry &e : entries) {
         if (!MatchesFileMask(e.name, mask))
             continue;
         if (!GoOnBetweenFiles())
             return false;
         const QString item = sourceFolder + e.name;
-        TraceStep(QStringLiteral("copy: ") + sourceFolder + QLatin1Char(';') + targetFolder +
-                  QLatin1Char(';') + item);
-        if (!QFileInfo(targetFolder).isDir())
-            CreateDirPath(targetFolder);
+        // Each step's text is built in one piece: a tree of many small files spends a
+        // good part of its time here.
+        TraceStep(QStringLiteral("copy: ") % sourceFolder % QLatin1Char(';') % targetFolder %
+                  QLatin1Char(';') % item);
+        if (!targetReady) {
+            if (!QFileInfo(targetFolder).isDir())
+                CreateDirPath(targetFolder);
+            targetReady = true;
+        }
         const int dirFd = walk.levels.back().fd;
         bool asFile = e.kind != EntryKind::Folder;
         // Only a real folder is entered: a link to one is copied like a file, which
@@ -262,18 +275,19 @@ bool TFileCopy::CopyEntries(SourceWalk &walk, const QString &sourceFolder,
             }
         }
         const QString targetFile = AddBackslash(targetFolder) + e.name;
-        TraceStep(QStringLiteral("file, executing:") + item + QLatin1Char(';') + targetFile);
+        TraceStep(QStringLiteral("file, executing:") % item % QLatin1Char(';') % targetFile);
         if (g_openingHook)
             g_openingHook(dirFd, e.name);
         // A link listed as such keeps its meaning (the file it names is copied); an
         // entry listed as a file is opened only as one, so a link swapped in is refused.
         const bool ok = CopyOneFileAt(dirFd, e.name, e.kind == EntryKind::Link, item, targetFile);
-        TraceStep(QStringLiteral("executed:") + item + QLatin1Char(';') + targetFile);
+        TraceStep(QStringLiteral("executed:") % item % QLatin1Char(';') % targetFile);
         if (!ok) {
             AddFailure(item);
             return false;
         }
-        AddLog(item + QStringLiteral(" ... copied."));
+        if (WantsLog())
+            AddLog(item + QStringLiteral(" ... copied."));
     }
     return true;
 }
@@ -294,7 +308,7 @@ bool TFileCopy::CopyOneFile(const QString &source, const QString &target) {
 
 bool TFileCopy::CopyOneFileAt(int dirFd, const QString &name, bool followLink,
                               const QString &source, const QString &target) {
-    TraceStep(QStringLiteral("exec item: ") + source + QLatin1Char(';') + target);
+    TraceStep(QStringLiteral("exec item: ") % source % QLatin1Char(';') % target);
     if (source == target) {
         FailureMessage(QStringLiteral("Error! I can't copy ") + source +
                        QStringLiteral(" on itself"));

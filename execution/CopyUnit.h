@@ -30,6 +30,8 @@ public:
     bool CopyOneFile(const QString &source, const QString &target);
     // An outcome line: to LogList and the memo.
     void AddLog(const QString &line);
+    // Whether an outcome line goes anywhere, so that none is made for nothing.
+    bool WantsLog() const;
     // A detail line: to the memo only.
     void MemoMessage(const QString &line);
     // A failure outcome: "failed to copy: " + item, counted.

@@ -232,6 +232,15 @@ FileCopyResult CopyOpenFile(int sourceFd, const QString &target, const CopyGoOn 
     const QByteArray named = QFile::encodeName(target);
     if (named.isEmpty() || named.endsWith('/'))
         return FileCopyResult::TargetNotCreated;
+    // Most targets do not exist yet: made at once under their own name, as the road
+    // below would make them once it had found nothing there. O_EXCL refuses anything
+    // that is there, a link included, and that goes the road below.
+    {
+        bool exists = false;
+        const FileCopyResult r = copyToNewTarget(sourceFd, named, &exists, goOn);
+        if (r != FileCopyResult::TargetNotCreated)
+            return r;
+    }
     struct stat st {};
     int error = 0;
     const QByteArray resolved = followLinks(named, &st, &error);

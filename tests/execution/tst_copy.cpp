@@ -76,6 +76,13 @@ private slots:
             << "folder"
             << "%D/a.txt"
             << "%D/dir" << false << QStringList{"Error on creating %D/dir"};
+        // A link as target keeps being a link: the copy goes where it points.
+        QTest::newRow("onto a link to a file") << "link"
+                                               << "%D/a.txt"
+                                               << "%D/b.txt" << true << QStringList();
+        QTest::newRow("onto a link to nothing yet") << "dangling link"
+                                                    << "%D/a.txt"
+                                                    << "%D/b.txt" << true << QStringList();
         QTest::newRow("missing source")
             << ""
             << "%D/none.txt"
@@ -107,6 +114,11 @@ private slots:
             WriteBytes(m_dir + "/b.txt", "old");
         if (setup == "folder")
             QDir().mkpath(m_dir + "/dir");
+        if (setup.endsWith("link")) {
+            if (setup == "link")
+                WriteBytes(m_dir + "/pointed.txt", "old");
+            QVERIFY(QFile::link(m_dir + "/pointed.txt", m_dir + "/b.txt"));
+        }
         MemoInstall window;
         io_CopyFile(source, target, true);
         const QString outcome = copied ? source + " ... copied." : "failed to copy: " + source;
@@ -118,6 +130,10 @@ private slots:
         QCOMPARE(jobSucceeded(), copied);
         if (copied)
             QCOMPARE(ReadBytes(target), content);
+        if (setup.endsWith("link")) {
+            QVERIFY(QFileInfo(target).isSymLink());
+            QCOMPARE(ReadBytes(m_dir + "/pointed.txt"), content);
+        }
         QCOMPARE(ReadBytes(m_dir + "/a.txt"), content);
         // No temporary file is ever left beside the target.
         for (const QString &n : names(QFileInfo(target).absolutePath()))
