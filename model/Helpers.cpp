@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString AddBackslash(const QString &path) {
     if (path.isEmpty())
         return path;
@@ -56,9 +58,12 @@ void WaitWithMessages(int ms) {
     for (;;) {
         if (BatchCancelled)
             return;
-        SleepMs(10);
-        ProcessMessages();
-        if (uint32_t(TickCount() - start) > uint32_t(ms))
+        // Short naps keep the window answering; the last one ends on time (ticks are
+        // whole milliseconds, so "more than ms" is what makes at least ms).
+        const uint32_t waited = TickCount() - start;
+        if (ms < 0 || waited > uint32_t(ms))
             return;
+        SleepMs(int(std::min<uint32_t>(10, uint32_t(ms) - waited + 1)));
+        ProcessMessages();
     }
 }

@@ -181,9 +181,13 @@ bool spawnWithPlan(SpawnPlan &plan, ChildProcess *child, QString *error) {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
 
+    // The child's stack is made once and kept: starts follow one another, and we are
+    // suspended while a child uses it.
     const size_t stackSize = 64 * 1024;
-    void *stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    static void *stack = MAP_FAILED;
+    if (stack == MAP_FAILED)
+        stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) {
         const int e = errno;
         pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -196,7 +200,6 @@ bool spawnWithPlan(SpawnPlan &plan, ChildProcess *child, QString *error) {
     const int pid = clone(childMain, static_cast<char *>(stack) + stackSize,
                           CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     const int cloneErrno = errno;
-    munmap(stack, stackSize);
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 
     if (pid < 0) {

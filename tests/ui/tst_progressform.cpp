@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -293,6 +294,10 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(f.Memo1()->document()->blockCount(), 2000, 2000);
         QCOMPARE(f.memoLines(), sent);
+        // The list follows its end: the newest line is in view.
+        const QScrollBar *bar = f.Memo1()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // A run of quick jobs repaints the gauge at the batch rate, not once per job, and

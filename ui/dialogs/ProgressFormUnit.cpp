@@ -205,7 +205,15 @@ void TProgressForm::flushMemo() {
         m_gauge->setUpdatesEnabled(true); // repaints it once with its current value
     if (m_pendingLines.isEmpty())
         return;
+    // With the view's painting held, following the new end does not lay out every
+    // line passed on the way; only the lines in view are laid out when it paints.
+    QWidget *view = m_memo->viewport();
+    const bool held = view->updatesEnabled();
+    if (held)
+        view->setUpdatesEnabled(false);
     m_memo->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    if (held)
+        view->setUpdatesEnabled(true);
     m_pendingLines.clear();
 }
 

@@ -46,8 +46,9 @@ public:
     // every line whole.
     static constexpr int MaxShownLineLength = 4000;
     // Lines reach the list in batches, at most this often, so that a run of many short
-    // jobs spends its time on the jobs and not on laying out the list.
-    static constexpr int MemoBatchMs = 50;
+    // jobs spends its time on the jobs and not on laying out and painting the list; ten
+    // times a second still reads as continuous.
+    static constexpr int MemoBatchMs = 100;
     // Puts the lines still waiting into the list, and the gauge's value on screen, now.
     void flushMemo();
     static QString ShownLine(const QString &line);
