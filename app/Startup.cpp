@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include "data/IconArt.h"
 #include "execution/Launcher.h"
 #include "execution/Runner.h"
 #include "execution/WorkObjects.h"
@@ -18,16 +17,9 @@
 #include "settings/RegistryUnit.h"
 #include "settings/VelloranDiscovery.h"
 #include "settings/VersionInfo.h"
-#include "ui/dialogs/ProgressFormUnit.h"
-#include "ui/dialogs/QtMessageBox.h"
-#include "ui/dialogs/SplashFormUnit.h"
-#include "ui/mainwindow/MainFormUnit.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTableView>
 #include <cstdio>
 
 namespace {
@@ -117,35 +109,6 @@ int executeRoad(const QString &batchFile, bool withWindow) {
         return ExitNotRun;
     return outcome.finished && outcome.allSucceeded && !outcome.logFailed ? ExitSuccess
                                                                           : ExitJobFailed;
-}
-
-void editRoad(TTarnwickF &mainForm, const QString &batchFile) {
-    TraceStep(QStringLiteral("StartupLoad: ") + batchFile);
-    TBatch *batch = mainForm.batch();
-    // The title, the recent files and later saves need the path wherever the
-    // editor was started from, as the desktop passes it.
-    batch->setFileName(batchFile.isEmpty() ? batchFile : QFileInfo(batchFile).absoluteFilePath());
-    LoadBatchFile(*batch);
-    if (!batch->fileName().isEmpty())
-        mainForm.mu_AddFile(batch->fileName());
-    mainForm.UpdateFormCaption();
-    mainForm.UpdateCommandStates();
-    mainForm.SelectJobs({});
-}
-
-TFormState formStateOf(TTarnwickF &mainForm) {
-    TFormState s;
-    s.maximized = mainForm.isMaximized();
-    const QRect frame = mainForm.frameGeometry();
-    s.left = frame.left();
-    s.top = frame.top();
-    s.width = mainForm.width();
-    s.height = mainForm.height();
-    if (QTableView *list = mainForm.jobList())
-        for (int c = 0; c < TBatch::ColumnCount; ++c)
-            s.columnWidths.append(list->columnWidth(c));
-    s.recentFiles = mainForm.RecentFiles();
-    return s;
 }
 
 } // namespace
@@ -304,20 +267,13 @@ bool RunsWithoutWidgets(const QStringList &args) {
     return offscreen && ParseCommandLine(args).executeMode;
 }
 
-int RunTarnwick(QCoreApplication &app, const QStringList &args) {
+int RunTarnwick(QCoreApplication &app, const QStringList &args, EditorSide *editor) {
     app.setApplicationName(AppTitle);
-    // Without widgets every box goes to standard error (the default service) and a
-    // run shows no window at all.
-    auto *gui = qobject_cast<QApplication *>(&app);
-    if (gui) {
-        // No display name: Qt would append it to every window title.
-        gui->setQuitOnLastWindowClosed(true);
-        // Once for the whole program: the main window and the progress window take it.
-        gui->setWindowIcon(TarnwickIcon());
-        InstallMessageBoxService();
-        InstallProgressForm();
-    }
-    const bool offscreen = !gui || RunningOffscreen();
+    // Without the editor's side every box goes to standard error (the default service)
+    // and a run shows no window at all.
+    if (editor)
+        editor->prepare(app);
+    const bool offscreen = !editor || editor->offscreen();
     CommandLineArgs = args;
 
     // For installers and users: create the file type association and end.
@@ -372,39 +328,7 @@ int RunTarnwick(QCoreApplication &app, const QStringList &args) {
         return ExitNotRun;
     }
 
-    if (Config.ShowSplash) {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        ShowSplash(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
-        WaitWithMessages(300);
-        TraceStep(QStringLiteral("splash window showed"));
-    }
-
-    TraceStep(QStringLiteral("--- createform ---"));
-    TTarnwickF mainForm;
-    TraceStep(QStringLiteral("--- aftercreate ---"));
-    mainForm.ShowOptionChecks();
-    mainForm.closeHooks.saveSettings = [] { Reg_SaveConfig(); };
-    mainForm.closeHooks.closeStore = [] { Reg_Close(); };
-    SetFormStateProvider([&mainForm] { return formStateOf(mainForm); });
-
-    if (request.editMode)
-        editRoad(mainForm, request.batchFile);
-    if (Config.FirstRun)
-        mainForm.CenterMainForm(mainForm.WorkArea());
-    else
-        mainForm.SetFormBounds(mainForm.WorkArea());
-    mainForm.show();
-    // Any box shown before this point has already taken the splash away.
-    CloseSplash();
-
-    StartingUp = false;
-    TraceStep(QStringLiteral("--- run --- "));
-    // The editor may already have been closed while the splash was still up;
-    // waiting for input then would leave a process without any window.
-    if (!AppClosing)
-        app.exec();
-    TraceStep(QStringLiteral("--- after run ---"));
-    SetFormStateProvider(nullptr);
+    const int status = editor->runEditor(app, request);
     data_FreeMem();
-    return ExitSuccess;
+    return status;
 }

@@ -52,7 +52,22 @@ void ChooseQtPlatform();
 // to show anything on: the program then needs no widgets and no GUI platform.
 bool RunsWithoutWidgets(const QStringList &args);
 
+// What only the part of the program with widgets does at start-up. That part is a
+// module of its own, loaded only when there is a display: a run nobody can see loads
+// no widget or font library at all.
+class EditorSide {
+public:
+    virtual ~EditorSide() = default;
+    // Once the application object exists: the window icon, the message boxes and the
+    // progress window.
+    virtual void prepare(QCoreApplication &app) = 0;
+    // True on a platform nobody can see (offscreen, minimal).
+    virtual bool offscreen() const = 0;
+    // The editor's road, after every start-up check has passed; returns the exit status.
+    virtual int runEditor(QCoreApplication &app, const CommandLineRequest &request) = 0;
+};
+
 // The start-up sequence and one of the two roads; returns the exit status.
-// args are the arguments after the program name. With a QCoreApplication only a run
-// without the editor is possible, and nothing is shown.
-int RunTarnwick(QCoreApplication &app, const QStringList &args);
+// args are the arguments after the program name. Without an editor side (a
+// QCoreApplication) only a run without the editor is possible, and nothing is shown.
+int RunTarnwick(QCoreApplication &app, const QStringList &args, EditorSide *editor = nullptr);

@@ -3,9 +3,13 @@
 #include "platform/Process.h"
 #include "scheduling/SchedulerService.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +25,30 @@ void quietToolkit(QtMsgType type, const QMessageLogContext &context, const QStri
     if (!passAll && type != QtCriticalMsg && type != QtFatalMsg)
         return;
     g_previousHandler(type, context, message);
+}
+
+using EditorMain = int (*)(int *, char **);
+
+// The editor module: beside the program in the build tree, in the library folder
+// when installed (its place relative to the program, so that a moved or staged
+// install still finds its own).
+EditorMain loadEditorModule(QString *why) {
+    const QString self = OwnProgramFolder();
+    const QStringList places = {
+        self + QStringLiteral("/" TW_EDITOR_MODULE),
+        self + QStringLiteral("/" TW_EDITOR_MODULE_FROM_BINDIR "/" TW_EDITOR_MODULE)};
+    for (const QString &path : places) {
+        if (!QFileInfo::exists(path))
+            continue;
+        // Never unloaded: its objects live until the program ends.
+        auto *module = new QLibrary(path);
+        if (auto entry = reinterpret_cast<EditorMain>(module->resolve("TarnwickEditorMain")))
+            return entry;
+        *why = module->errorString();
+        return nullptr;
+    }
+    *why = places.join(QStringLiteral(" and ")) + QStringLiteral(": no such file");
+    return nullptr;
 }
 
 } // namespace
@@ -60,6 +88,15 @@ int main(int argc, char **argv) {
         QCoreApplication app(argc, argv);
         return RunTarnwick(app, app.arguments().mid(1));
     }
-    QApplication app(argc, argv);
+    QString why;
+    if (const EditorMain editor = loadEditorModule(&why))
+        return editor(&argc, argv);
+    // Without its windows the program can still run a batch, as it would without a
+    // display; the editor itself cannot start.
+    std::fprintf(stderr, "Tarnwick: the editor module cannot be loaded (%s)%s\n", qPrintable(why),
+                 ParseCommandLine(args).executeMode ? "; the batch runs without a window" : "");
+    if (!ParseCommandLine(args).executeMode)
+        return ExitNotRun;
+    QCoreApplication app(argc, argv);
     return RunTarnwick(app, app.arguments().mid(1));
 }

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -474,14 +473,29 @@ bool RunTool(const QString &program, const QStringList &arguments, const QByteAr
     return true;
 }
 
-void ExecSiblingProgram(const char *name, char **argv) {
+namespace {
+// As the kernel names it: the bytes, whatever their encoding.
+QByteArray ownProgramFolderBytes() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
+        return QByteArray();
+    const QByteArray path(self, int(n));
+    const int slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+} // namespace
+
+QString OwnProgramFolder() {
+    return QFile::decodeName(ownProgramFolderBytes());
+}
+
+void ExecSiblingProgram(const char *name, char **argv) {
+    const QByteArray folder = ownProgramFolderBytes();
+    if (folder.isEmpty())
         return;
-    std::string path(self, size_t(n));
-    path = path.substr(0, path.rfind('/') + 1) + name;
-    execv(path.c_str(), argv);
+    const QByteArray path = folder + '/' + name;
+    execv(path.constData(), argv);
 }
 
 bool PeekChildEnd(const ChildProcess &child, int *exitCode) {

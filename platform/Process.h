@@ -70,6 +70,8 @@ bool RunTool(const QString &program, const QStringList &arguments, const QByteAr
 // Replaces this process (same pid) with the program `name` from this program's own
 // folder, given argv as it stands. Returns only when that fails.
 void ExecSiblingProgram(const char *name, char **argv);
+// The folder of the running program's file, links resolved; empty when unknown.
+QString OwnProgramFolder();
 
 // Whether the child has ended, with the result as TryReapChild gives it, leaving it
 // unreaped: its pid stays taken until TryReapChild, so records naming it stay true.

@@ -86,6 +86,13 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
         QVERIFY(QFileInfo(dest + prefix + "/bin/tarnwick").isExecutable());
+        // The staged program finds its own editor module (the editor then stops for want
+        // of a display).
+        QProcessEnvironment offscreen = m_env;
+        offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+        const Ran editor = runTool(dest + prefix + "/bin/tarnwick", {}, offscreen);
+        QCOMPARE(editor.code, 2);
+        QVERIFY2(!editor.err.contains("editor module"), qPrintable(editor.err));
         for (const char *file :
              {"/applications/tarnwick.desktop", "/applications/tarnwick-editor.desktop",
               "/mime/packages/tarnwick.xml", "/man/man1/tarnwick.1",

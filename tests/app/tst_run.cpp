@@ -264,6 +264,53 @@ private slots:
         QCOMPARE(r.out, QString());
     }
 
+    // A run nobody can see loads no widget, GUI or font library: a job reads the map of
+    // the program that started it.
+    void runWithoutDisplayLoadsNoWidgetLibrary() {
+        const QString maps = m_dir.filePath("maps.txt");
+        const QString file = m_dir.filePath("maps.twk");
+        WriteTestFile(file, batch({{"/bin/sh", "", "-c \"cat /proc/$PPID/maps > '" + maps + "'\"",
+                                    "Normal", "X"}}));
+        const TarnwickRun r = RunTarnwick({"-execute", file}, m_env);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        const QString text = read(maps);
+        QVERIFY2(text.contains("libQt6Core"), qPrintable(text));
+        for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libfontconfig", "tarnwick-editor"})
+            QVERIFY2(!text.contains(lib), lib);
+    }
+
+    // Without its editor module (a program copied elsewhere, a broken install) a run
+    // still runs, without its window, and says why; the editor cannot start.
+    void withoutEditorModule_data() {
+        QTest::addColumn<bool>("run");
+        QTest::newRow("a run") << true;
+        QTest::newRow("the editor") << false;
+    }
+    void withoutEditorModule() {
+        QFETCH(bool, run);
+        const QString lone = m_dir.filePath("lone/tarnwick");
+        QDir().mkpath(QFileInfo(lone).path());
+        if (!QFileInfo::exists(lone))
+            QVERIFY(QFile::copy(TarnwickBinary(), lone));
+        const QString file = m_dir.filePath("lone.twk");
+        WriteTestFile(file, batch({{"Remark", "", "alone", "0"}}));
+        // A display is named, so the module is asked for; none is ever reached.
+        QProcessEnvironment env = m_env;
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ":no-such-display");
+        const TarnwickRun r =
+            RunTarnwick(run ? QStringList{"-execute", file} : QStringList{}, env, 60000, {}, lone);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, run ? 0 : 2);
+        QVERIFY2(r.err.startsWith("Tarnwick: the editor module cannot be loaded ("),
+                 qPrintable(r.err));
+        QCOMPARE(r.err.contains("; the batch runs without a window"), run);
+        if (run)
+            QVERIFY(logMessages(logDir() + logsOf("lone").value(0))
+                        .contains("Passing Remark alone..."));
+    }
+
     // A program started without Wait must not hold the output of whoever reads ours.
     void unwaitedProgramReleasesOutput() {
         const QString pidFile = m_dir.filePath("unwaited.pid");

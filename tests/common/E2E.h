@@ -73,12 +73,13 @@ inline QProcessEnvironment HeadlessCompanionEnvironment(const QString &registryF
 }
 
 inline TarnwickRun RunTarnwick(const QStringList &args, const QProcessEnvironment &env,
-                               int timeoutMs = 60000, const QString &workDir = QString()) {
+                               int timeoutMs = 60000, const QString &workDir = QString(),
+                               const QString &program = TarnwickBinary()) {
     QProcess p;
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
-    p.start(TarnwickBinary(), args);
+    p.start(program, args);
     TarnwickRun r;
     if (!p.waitForStarted(10000))
         return r;
