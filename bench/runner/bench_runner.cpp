@@ -10,8 +10,8 @@
 //    from the close request to the end of the process (goal: <= 500 ms);
 //  - a batch of one remark against a bare QGuiApplication that starts and quits
 //    (goal: <= 1.5x, without a display);
-//  - 100,000 remarks against the same batch at 10,000 (goal: ratio 10 +- 2, peak
-//    memory under 48 MiB, without a display).
+//  - 100,000 remarks against the same batch at 10,000, each less the one-remark run's
+//    start-up (goal: ratio 10 +- 2, peak memory under 48 MiB, without a display).
 // "Without a display" is the offscreen platform; "with the window" needs DISPLAY (an X
 // server such as Xvfb) and is skipped without one.
 // Usage: bench_runner [rounds (default 5)]
@@ -217,18 +217,19 @@ int main(int argc, char **argv) {
                  measure(headless, {"-execute", trueBatch}, "/bin/sh",
                          {script, dir.filePath("s.log")}, rounds),
                  "shell script:", 1.2);
-    ok &= report("a batch of one remark:",
-                 measure(headless, {"-execute", one},
-                         QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
-                         {"--bare-gui"}, rounds),
-                 "bare QGuiApplication:", 1.5);
+    const Figures fOne = measure(headless, {"-execute", one},
+                                 QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(),
+                                 {"--bare-gui"}, rounds);
+    ok &= report("a batch of one remark:", fOne, "bare QGuiApplication:", 1.5);
     const Figures f10 = measure(headless, {"-execute", small}, "/bin/true", {}, rounds);
     const Figures f100 =
         measure(headless, {"-execute", large}, "/bin/true", {}, std::max(1, rounds / 2));
-    const double scale = f100.tw / f10.tw;
+    // Linear: ten times the remarks take ten times as long once the start-up, the same
+    // for both, is taken off.
+    const double scale = (f100.tw - fOne.tw) / (f10.tw - fOne.tw);
     std::printf(
         "  100,000 remarks: %.1f ms, peak %.1f MiB; 10,000 remarks: %.1f ms, peak %.1f MiB; "
-        "ratio %.2f (goal 10 +- 2), peak goal < 48 MiB%s\n",
+        "ratio %.2f less the start-up (goal 10 +- 2), peak goal < 48 MiB%s\n",
         f100.tw, f100.twPeak, f10.tw, f10.twPeak, scale,
         (scale >= 8 && scale <= 12 && f100.twPeak < 48) ? "" : "  MISSED");
     ok &= scale >= 8 && scale <= 12 && f100.twPeak < 48;
