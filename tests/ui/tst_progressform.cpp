@@ -328,6 +328,42 @@ private slots:
         QCOMPARE(f.ProgressGauge()->PercentDone(), 100);
     }
 
+    // The frame on the screen's free area: as asked when it fits; otherwise moved in and
+    // made no taller than the area, title bar first.
+    void fitOnScreen_data() {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("unknownFrame");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1280, 800);
+        QTest::newRow("fits") << QRect(345, 195, 590, 410) << screen << 0
+                              << QRect(345, 195, 590, 410);
+        QTest::newRow("taller than a small or scaled screen")
+            << QRect(25, -5, 590, 410) << QRect(0, 0, 640, 400) << 0 << QRect(25, 0, 590, 400);
+        QTest::newRow("taller, frame not known yet")
+            << QRect(25, -5, 590, 410) << QRect(0, 0, 640, 400) << 20 << QRect(25, 20, 590, 380);
+        QTest::newRow("fits with the frame still to come")
+            << QRect(345, 195, 590, 410) << screen << 20 << QRect(345, 195, 590, 410);
+        QTest::newRow("left beyond the right and bottom edges")
+            << QRect(1200, 700, 590, 410) << screen << 0 << QRect(690, 390, 590, 410);
+        QTest::newRow("left above and before the screen")
+            << QRect(-300, -50, 590, 72) << screen << 0 << QRect(0, 0, 590, 72);
+        QTest::newRow("on a second screen to the right")
+            << QRect(1500, 100, 590, 410) << QRect(1280, 0, 1920, 1050) << 0
+            << QRect(1500, 100, 590, 410);
+        QTest::newRow("below a top panel")
+            << QRect(100, 0, 590, 410) << QRect(0, 28, 1280, 772) << 0 << QRect(100, 28, 590, 410);
+        QTest::newRow("wider than the screen")
+            << QRect(50, 10, 590, 72) << QRect(0, 0, 500, 300) << 0 << QRect(0, 10, 590, 72);
+    }
+    void fitOnScreen() {
+        QFETCH(QRect, outer);
+        QFETCH(QRect, area);
+        QFETCH(int, unknownFrame);
+        QFETCH(QRect, fitted);
+        QCOMPARE(TProgressForm::FitOnScreen(outer, area, unknownFrame), fitted);
+    }
+
     void cancelAndClose() {
         TProgressForm f;
         f.showWindow();

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -269,20 +271,46 @@ void TProgressForm::FormShow() {
     const bool withMessages = m_messagesShown < 0 ? Config.ShowMess : m_messagesShown == 1;
     setOuterHeight(withMessages ? HeightWithMessages : HeightGaugeOnly);
     const QMargins frame = frameMargins();
+    const QSize outerSize(width() + frame.left() + frame.right(),
+                          height() + frame.top() + frame.bottom());
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     QPoint outerTopLeft;
     if (Config.ProgressLeft > 0) {
         outerTopLeft = QPoint(Config.ProgressLeft, Config.ProgressTop);
+        // The screen it was left on, when that is still there.
+        if (QScreen *there = QGuiApplication::screenAt(outerTopLeft))
+            s = there;
     } else {
-        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QRect area = s ? s->availableGeometry() : QRect();
         const int right = area.x() + area.width();
         const int bottom = area.y() + area.height();
-        const int outerWidth = width() + frame.left() + frame.right();
-        const int outerHeight = height() + frame.top() + frame.bottom();
-        outerTopLeft = QPoint((right - outerWidth) / 2, (bottom - outerHeight) / 2);
+        outerTopLeft = QPoint((right - outerSize.width()) / 2, (bottom - outerSize.height()) / 2);
     }
-    setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), size()));
+    // Until the window manager has framed the window once, a title bar's height stands
+    // in for its frame when fitting it on the screen.
+    const int unknownFrame = windowHandle() && !frame.isNull()
+                                 ? 0
+                                 : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QRect outer = FitOnScreen(QRect(outerTopLeft, outerSize),
+                                    s ? s->availableGeometry() : QRect(), unknownFrame);
+    if (outer.height() < outerSize.height())
+        setOuterHeight(outer.height());
+    setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
     raiseTopmost();
+}
+
+QRect TProgressForm::FitOnScreen(QRect outer, const QRect &area, int unknownFrame) {
+    if (!area.isValid())
+        return outer;
+    // A frame still to come goes on top (the title bar): room is left for it there.
+    const int full = std::min(outer.height() + unknownFrame, area.height());
+    outer.setHeight(std::max(1, full - unknownFrame));
+    const int maxLeft = std::max(area.left(), area.left() + area.width() - outer.width());
+    const int minTop = area.top() + unknownFrame;
+    const int maxTop = std::max(minTop, area.top() + area.height() - outer.height());
+    outer.moveTo(std::clamp(outer.left(), area.left(), maxLeft),
+                 std::clamp(outer.top(), minTop, maxTop));
+    return outer;
 }
 
 void TProgressForm::setOuterHeight(int height) {

@@ -52,6 +52,12 @@ public:
     // Puts the lines still waiting into the list, and the gauge's value on screen, now.
     void flushMemo();
     static QString ShownLine(const QString &line);
+    // Where the window's frame goes on the screen area `area`: as asked when it fits;
+    // otherwise moved in, and no taller than the area, so that its title bar and its
+    // button stay in reach on a small screen or at a large scale (the list scrolls).
+    // `unknownFrame`: the height the window manager's frame will add above `outer` when
+    // it could not be counted yet; the result then leaves room for it.
+    static QRect FitOnScreen(QRect outer, const QRect &area, int unknownFrame = 0);
 
     // The shading pictures beside and under the gauge (24-bit, soft shadows).
     enum ShadingPiece { ShadeLeft, ShadeRight, ShadeBottom };
