@@ -3,6 +3,7 @@
 #include "commands/ScheduleState.h"
 #include "model/BatchFile.h"
 #include "model/Globals.h"
+#include "model/Helpers.h"
 #include "model/Messages.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -29,20 +30,12 @@ void addRecentFile(const QString &path) {
         batchFileHooks().addRecentFile(path);
 }
 
-bool existingFolder(const QString &path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 } // namespace
 
 QString BatchFileNameWithExtension(const QString &path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? path.mid(dot).toLower() : QString();
     return ext == BatchExtension ? path : path + BatchExtension;
-}
-
-QString FolderPart(const QString &path) {
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool TFileCommands::SaveQuestion() {
@@ -83,7 +76,7 @@ bool TFileCommands::file_openClick() {
     request.caption = QStringLiteral("Open Batch");
     request.filters = {BatchFileFilter};
     const QString folder = FolderPart(m_batch.fileName());
-    request.directory = existingFolder(folder) ? folder : DataDir;
+    request.directory = IsExistingFolder(folder) ? folder : DataDir;
     request.mustExist = true;
     request.showHidden = true;
     const QString chosen = ChooseFile(request);

@@ -48,5 +48,3 @@ inline const QString BatchFileFilter = QStringLiteral("Tarnwick files (*.twk)");
 // The path a batch is written under: ".twk" appended unless the extension already is
 // ".twk" in any letter case.
 QString BatchFileNameWithExtension(const QString &path);
-// The folder part of a path: up to and including its last "/"; empty without one.
-QString FolderPart(const QString &path);

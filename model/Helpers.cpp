@@ -16,6 +16,14 @@ QString AddBackslash(const QString &path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+QString FolderPart(const QString &path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsExistingFolder(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 void CreateDirPath(const QString &path) {
     QString p = path;
     if (p.endsWith(QLatin1Char('/')))

@@ -4,6 +4,10 @@
 
 // Empty stays empty; otherwise exactly one "/" at the end.
 QString AddBackslash(const QString &path);
+// The path up to and including its last "/"; empty when it has none.
+QString FolderPart(const QString &path);
+// True for a non-empty path that names an existing folder.
+bool IsExistingFolder(const QString &path);
 // Creates a folder and its missing parents; failures are left for the caller to notice.
 void CreateDirPath(const QString &path);
 // Waits while keeping the interface responsive; returns early on BatchCancelled.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/ConfigFormUnit.h"
 
 #include "model/Globals.h"
+#include "model/Helpers.h"
 #include "platform/FileDialog.h"
 #include "settings/Config.h"
 #include "settings/FileAssociation.h"
@@ -14,19 +15,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-QString folderPart(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-bool isExistingFolder(const QString &path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-} // namespace
 
 TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent) {
     // A fixed-size dialog: only the close box in its title bar.
@@ -123,8 +111,8 @@ void TConfigForm::edit_velloranexeButtonClick() {
         QStringList{QStringLiteral("Executable files (*.exe)"), QStringLiteral("All files (*)")};
     req.mustExist = true;
     req.showHidden = true;
-    const QString folder = folderPart(edit_velloranexe->text());
-    req.directory = isExistingFolder(folder) ? folder : DataDir;
+    const QString folder = FolderPart(edit_velloranexe->text());
+    req.directory = IsExistingFolder(folder) ? folder : DataDir;
     const QString chosen = ChooseFile(req);
     if (!chosen.isEmpty())
         edit_velloranexe->setText(QFileInfo(chosen).absoluteFilePath());
@@ -135,7 +123,7 @@ void TConfigForm::edit_defworkingdirButtonClick() {
     req.kind = FileDialogRequest::Folder;
     req.caption = QStringLiteral("Select default working dir");
     const QString current = edit_defworkingdir->text();
-    req.directory = isExistingFolder(current) ? current : DataDir;
+    req.directory = IsExistingFolder(current) ? current : DataDir;
     const QString chosen = ChooseFile(req);
     if (!chosen.isEmpty())
         edit_defworkingdir->setText(chosen);

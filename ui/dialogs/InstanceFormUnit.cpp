@@ -2,6 +2,7 @@
 
 #include "instances/InstanceList.h"
 #include "model/Globals.h"
+#include "model/Helpers.h"
 #include "model/Messages.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -31,15 +32,6 @@ constexpr TColor clYellowValue = 0x00FFFF;
 const QString NewInstanceName = QStringLiteral("New Instance");
 const QString DeleteOne = QStringLiteral("Delete Instance");
 const QString DeleteMany = QStringLiteral("Delete Instances");
-
-QString folderPart(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-bool isExistingFolder(const QString &path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
 
 } // namespace
 
@@ -478,8 +470,8 @@ void TInstanceForm::edit_pathButtonClick() {
                               QStringLiteral("All files (*)")};
     req.mustExist = true;
     req.showHidden = true;
-    const QString folder = folderPart(edit_path->text());
-    req.directory = isExistingFolder(folder) ? folder : DataDir;
+    const QString folder = FolderPart(edit_path->text());
+    req.directory = IsExistingFolder(folder) ? folder : DataDir;
     const QString chosen = ChooseFile(req);
     if (!chosen.isEmpty())
         edit_path->setText(QFileInfo(chosen).absoluteFilePath());

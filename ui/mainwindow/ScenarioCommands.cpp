@@ -3,6 +3,7 @@
 #include "execution/Launcher.h"
 #include "instances/InstanceList.h"
 #include "model/Globals.h"
+#include "model/Helpers.h"
 #include "model/Messages.h"
 #include "model/Placeholders.h"
 #include "platform/FileDialog.h"
@@ -14,19 +15,9 @@
 
 namespace {
 
-// The path up to and including its last "/".
-QString folderPart(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-bool isExistingFolder(const QString &path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 QString firstExistingFolder(std::initializer_list<QString> candidates) {
     for (const QString &c : candidates)
-        if (isExistingFolder(c))
+        if (IsExistingFolder(c))
             return c;
     return DataDir;
 }
@@ -69,7 +60,7 @@ void BrowseForFileName(const TJobPanelFields &panel) {
         req.kind = FileDialogRequest::Folder;
         req.caption = QStringLiteral("Select DelTree dir");
         req.directory =
-            firstExistingFolder({current, folderPart(current), Config.DefaultWorkingDir});
+            firstExistingFolder({current, FolderPart(current), Config.DefaultWorkingDir});
         const QString chosen = ChooseFile(req);
         if (!chosen.isEmpty())
             panel.fileName->setText(chosen);
@@ -83,8 +74,8 @@ void BrowseForFileName(const TJobPanelFields &panel) {
                                                              : QStringList{ExeFiles, AllFiles};
     req.mustExist = true;
     req.showHidden = true;
-    const QString folder = folderPart(current);
-    req.directory = isExistingFolder(folder) ? folder : DataDir;
+    const QString folder = FolderPart(current);
+    req.directory = IsExistingFolder(folder) ? folder : DataDir;
 
     TJobCommand command = TJobCommand::Run;
     const bool known = CommandFromName(panel.command, &command);
@@ -103,7 +94,7 @@ void BrowseForFileName(const TJobPanelFields &panel) {
     }
     panel.fileName->setText(full);
     if (known && (command == TJobCommand::RunVelloran || command == TJobCommand::Run)) {
-        QString dir = folderPart(full);
+        QString dir = FolderPart(full);
         if (dir.size() > 1)
             dir.chop(
                 1); // the root keeps its "/": an empty folder would mean "no working directory"
@@ -118,8 +109,8 @@ void BrowseForParameter(const TJobPanelFields &panel) {
     req.mustExist = true;
     req.showHidden = true;
     req.directory =
-        firstExistingFolder({folderPart(panel.parameter->text()), panel.workingDir->text(),
-                             folderPart(panel.fileName->text()), Config.DefaultWorkingDir});
+        firstExistingFolder({FolderPart(panel.parameter->text()), panel.workingDir->text(),
+                             FolderPart(panel.fileName->text()), Config.DefaultWorkingDir});
     const QString chosen = ChooseFile(req);
     if (chosen.isEmpty())
         return;
@@ -137,7 +128,7 @@ void BrowseForWorkingDir(const TJobPanelFields &panel) {
     req.kind = FileDialogRequest::Folder;
     req.caption = QStringLiteral("Select working dir");
     req.directory = firstExistingFolder(
-        {panel.workingDir->text(), folderPart(panel.fileName->text()), Config.DefaultWorkingDir});
+        {panel.workingDir->text(), FolderPart(panel.fileName->text()), Config.DefaultWorkingDir});
     const QString chosen = ChooseFile(req);
     if (!chosen.isEmpty())
         panel.workingDir->setText(chosen);
