@@ -93,9 +93,10 @@ int main(int argc, char **argv) {
         return editor(&argc, argv);
     // Without its windows the program can still run a batch, as it would without a
     // display; the editor itself cannot start.
+    const bool executeMode = ParseCommandLine(args).executeMode;
     std::fprintf(stderr, "Tarnwick: the editor module cannot be loaded (%s)%s\n", qPrintable(why),
-                 ParseCommandLine(args).executeMode ? "; the batch runs without a window" : "");
-    if (!ParseCommandLine(args).executeMode)
+                 executeMode ? "; the batch runs without a window" : "");
+    if (!executeMode)
         return ExitNotRun;
     QCoreApplication app(argc, argv);
     return RunTarnwick(app, app.arguments().mid(1));
